@@ -1,0 +1,28 @@
+#pragma once
+// The flags through which the window, program and frame threads pause and stop one another, and the
+// run-time error that waits to be reported at the end of the board's current statement.
+
+#include <atomic>
+#include <cstdint>
+
+struct HostFlags {
+  std::atomic<std::uint8_t> exit_requested{0};    // asks the frame thread to end the process
+  std::atomic<std::uint32_t> close_requested{0};  // bit 0: the window's close request
+  std::atomic<std::uint8_t> stop_requested{0};    // the exit sequence has begun
+  std::atomic<std::uint8_t> program_stopped{0};   // the program thread has stopped for good
+  std::atomic<std::int32_t> event_pending{0};     // check_events must run after the current statement
+  std::atomic<std::uint8_t> paused{0};            // bit 0: held by the Pause key
+  std::atomic<std::uint32_t> pending_error{0};    // code of the error waiting to be reported, 0 for none
+  std::atomic<std::uint32_t> error_line{0};       // line of the statement being reported
+};
+
+// Run-time error codes raised by the screen runtime and the board's data reader.
+inline constexpr std::int32_t error_out_of_data = 4;
+inline constexpr std::int32_t error_illegal_function_call = 5;
+
+// Records `code` as the pending error unless one is pending already (the first error of a statement is
+// the one reported); codes of 0 or below become 5.
+void raise_error(HostFlags& flags, std::int32_t code);
+
+// While an error is pending the screen operations return at once without effect.
+inline bool error_pending(const HostFlags& flags) { return flags.pending_error.load() != 0; }

@@ -1,0 +1,49 @@
+#include "screen/clock_text.h"
+
+#include <atomic>
+#include <ctime>
+
+namespace {
+
+std::atomic<WallClock> wall_clock{&read_system_clock};
+
+// Local broken-down time of the wall clock, or false after raising error 5.
+bool read_local_time(HostFlags& flags, std::tm& local) {
+  const std::int64_t now = wall_clock.load()();
+  const std::time_t seconds = static_cast<std::time_t>(now);
+  if (now == -1 || localtime_r(&seconds, &local) == nullptr) {
+    raise_error(flags, error_illegal_function_call);
+    return false;
+  }
+  return true;
+}
+
+char digit(int value) { return static_cast<char>('0' + value); }
+
+}  // namespace
+
+std::int64_t read_system_clock() { return static_cast<std::int64_t>(std::time(nullptr)); }
+
+void set_wall_clock(WallClock clock) { wall_clock.store(clock != nullptr ? clock : &read_system_clock); }
+
+TextValue date_text(HostFlags& flags) {
+  std::tm local{};
+  if (!read_local_time(flags, local)) return TextValue();
+  const int month = local.tm_mon + 1;
+  const int day = local.tm_mday;
+  const int year = local.tm_year + 1900;
+  const char text[10] = {digit(month / 10),  digit(month % 10),        '-',
+                         digit(day / 10),    digit(day % 10),          '-',
+                         digit(year / 1000), digit(year % 1000 / 100), digit(year % 100 / 10),
+                         digit(year % 10)};
+  return TextValue(std::string_view(text, sizeof text));
+}
+
+TextValue time_text(HostFlags& flags) {
+  std::tm local{};
+  if (!read_local_time(flags, local)) return TextValue();
+  const char text[8] = {digit(local.tm_hour / 10), digit(local.tm_hour % 10), ':',
+                        digit(local.tm_min / 10),  digit(local.tm_min % 10),  ':',
+                        digit(local.tm_sec / 10),  digit(local.tm_sec % 10)};
+  return TextValue(std::string_view(text, sizeof text));
+}

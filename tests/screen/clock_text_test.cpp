@@ -1,0 +1,108 @@
+#include "screen/clock_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <limits>
+
+namespace {
+
+std::atomic<std::int64_t> fake_now{0};
+std::int64_t fake_clock() { return fake_now.load(); }
+
+// Runs each case under a fixed time zone with the test's clock, and puts both back afterwards.
+class ClockTexts : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* zone = std::getenv("TZ");
+    saved_zone = zone ? zone : "";
+    had_zone = zone != nullptr;
+    use_zone("UTC0");
+    set_wall_clock(&fake_clock);
+  }
+  void TearDown() override {
+    set_wall_clock(nullptr);
+    if (had_zone) {
+      setenv("TZ", saved_zone.c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+  }
+  static void use_zone(const char* zone) {
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+
+  HostFlags flags;
+  std::string saved_zone;
+  bool had_zone = false;
+};
+
+constexpr std::int64_t year_2000 = 946684800;  // 2000-01-01 00:00:00 UTC
+constexpr std::int64_t day = 86400;
+
+TEST_F(ClockTexts, FixedWidthFieldsWithLeadingZeros) {
+  const struct {
+    std::int64_t at;
+    const char* date;
+    const char* time;
+  } cases[] = {
+      {year_2000, "01-01-2000", "00:00:00"},
+      {year_2000 - 1, "12-31-1999", "23:59:59"},
+      {year_2000 + 63 * day + 21 * 3600 + 5 * 60 + 3, "03-04-2000", "21:05:03"},
+      {year_2000 + 63 * day + 9 * 3600 + 7 * 60 + 5, "03-04-2000", "09:07:05"},
+      {978307199, "12-31-2000", "23:59:59"},
+      {978307200, "01-01-2001", "00:00:00"},
+      {year_2000 + 330 * day + 22 * 3600 + 30 * 60, "11-26-2000", "22:30:00"},
+  };
+  for (const auto& c : cases) {
+    fake_now = c.at;
+    EXPECT_EQ(date_text(flags).bytes, c.date) << c.at;
+    EXPECT_EQ(time_text(flags).bytes, c.time) << c.at;
+  }
+  EXPECT_EQ(flags.pending_error.load(), 0u);
+}
+
+TEST_F(ClockTexts, FieldsReadBackAsNumbers) {
+  fake_now = year_2000 + 9 * 3600 + 7 * 60 + 5;
+  const TextValue now = time_text(flags);
+  EXPECT_EQ(text_to_number(mid_text(now, 1, 2)), 9);
+  EXPECT_EQ(text_to_number(mid_text(now, 4, 2)), 7);
+  EXPECT_EQ(text_to_number(mid_text(now, 7, 2)), 5);
+}
+
+TEST_F(ClockTexts, FollowLocalTimeAndDaylightSaving) {
+  use_zone("EET-2EEST,M3.5.0/3,M10.5.0/4");
+  fake_now = 978307199;  // 23:59:59 UTC on the last day of 2000
+  EXPECT_EQ(date_text(flags).bytes, "01-01-2001");
+  EXPECT_EQ(time_text(flags).bytes, "01:59:59");
+  fake_now = year_2000 + 182 * day + 12 * 3600;  // noon UTC on 1 July, summer time
+  EXPECT_EQ(date_text(flags).bytes, "07-01-2000");
+  EXPECT_EQ(time_text(flags).bytes, "15:00:00");
+}
+
+TEST_F(ClockTexts, UnreadableClockGivesTheEmptyTextAndErrorFive) {
+  for (std::int64_t broken : {std::int64_t{-1}, std::numeric_limits<std::int64_t>::max()}) {
+    HostFlags flags;
+    fake_now = broken;
+    EXPECT_EQ(time_text(flags).bytes, "");
+    EXPECT_EQ(flags.pending_error.load(), 5u);
+    HostFlags other;
+    EXPECT_EQ(date_text(other).bytes, "");
+    EXPECT_EQ(other.pending_error.load(), 5u);
+  }
+}
+
+TEST_F(ClockTexts, SystemClockIsTheDefault) {
+  set_wall_clock(nullptr);
+  const std::int64_t before = std::time(nullptr);
+  const std::int64_t read = read_system_clock();
+  EXPECT_GE(read, before);
+  EXPECT_LE(read, before + 2);
+  EXPECT_EQ(time_text(flags).length(), 8);
+  EXPECT_EQ(date_text(flags).length(), 10);
+}
+
+}  // namespace
