@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -46,6 +47,7 @@ struct ViewRect {  // inclusive pixel bounds that box drawing clips to
 // order. The frame thread reads them while the program thread draws, so every access is a relaxed
 // atomic word access: well defined, and as cheap as a plain store. A text cell row is one aligned word.
 using PixelWord = std::atomic<std::uint64_t>;
+static_assert(std::endian::native == std::endian::little, "pixel x of a word is its byte x % 8");
 inline constexpr int pixels_per_word = 8;
 
 struct Surface {
