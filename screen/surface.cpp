@@ -46,7 +46,8 @@ void set_screen_mode(Screen& screen, std::int32_t mode) {
   if (hand_shake) {
     std::int32_t idle = 0;
     screen.mode_change_state.compare_exchange_strong(idle, 1);
-    while (screen.mode_change_state.load() != 2) std::this_thread::sleep_for(std::chrono::milliseconds(0));
+    // A zero-length sleep would return without giving up the processor: yield instead.
+    while (screen.mode_change_state.load() != 2) std::this_thread::yield();
   }
   screen.visible.store(replacement.get());
   screen.surface = std::move(replacement);  // discards the start-up screen and its storage
