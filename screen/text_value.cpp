@@ -106,9 +106,7 @@ Extended text_to_number(const TextValue& text) {
   }
   // 0.d1d2... x 10^p, correctly rounded by the C library.
   char decimal[max_digits + 32];
-  const int length =
-      std::snprintf(decimal, sizeof decimal, "%s0.%.*se%d", negative ? "-" : "", digit_count, digits, point_position);
-  (void)length;
+  std::snprintf(decimal, sizeof decimal, "%s0.%.*se%d", negative ? "-" : "", digit_count, digits, point_position);
   return std::strtold(decimal, nullptr);
 }
 
