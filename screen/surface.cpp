@@ -1,6 +1,7 @@
 #include "screen/surface.h"
 
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -50,8 +51,12 @@ void set_screen_mode(Screen& screen, std::int32_t mode) {
     while (screen.mode_change_state.load() != 2) std::this_thread::yield();
   }
   screen.visible.store(replacement.get());
-  screen.surface = std::move(replacement);  // discards the start-up screen and its storage
-  if (hand_shake) screen.mode_change_state.store(0);
+  if (hand_shake) {
+    screen.surface = std::move(replacement);  // the frame thread stands aside: the old one can go
+    screen.mode_change_state.store(0);
+  } else {
+    screen.retired = std::exchange(screen.surface, std::move(replacement));
+  }
 }
 
 void clear_screen(Screen& screen) {

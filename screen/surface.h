@@ -77,6 +77,9 @@ struct Screen {
 
   HostFlags& flags;
   std::unique_ptr<Surface> surface;        // program thread only
+  // A surface replaced without the hand-shake is kept: a frame thread that is only just starting may
+  // still hold a pointer to it.
+  std::unique_ptr<Surface> retired;
   std::atomic<Surface*> visible{nullptr};  // read by the frame thread between hand-shakes
   std::atomic<std::int32_t> mode_change_state{0};
   std::atomic<std::int32_t> frame_thread_started{0};  // set by start-up just before the frame thread

@@ -47,9 +47,12 @@ TEST(ModeChangeHandShake, WaitsForTheFrameThreadToStandAside) {
 TEST(ModeChangeHandShake, IsSkippedBeforeTheFrameThreadStarts) {
   HostFlags flags;
   Screen screen{flags};
+  const Surface* start_screen = screen.visible.load();
   set_screen_mode(screen, graphics_mode);  // would wait for ever if it asked
   EXPECT_EQ(screen.mode_change_state.load(), 0);
   EXPECT_EQ(screen.surface->mode, 12);
+  // A frame thread that started meanwhile may still read the start-up screen: it stays allocated.
+  EXPECT_EQ(screen.retired.get(), start_screen);
 }
 
 // A second thread keeps copying the pixels and the palette, as the frame thread does, while text,

@@ -1,0 +1,76 @@
+#include "host/checkpoint.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <new>
+#include <thread>
+
+#include "host/message_box.h"
+
+namespace {
+
+template <typename... Args>
+std::string format_text(const char* format, Args... args) {
+  const int length = std::snprintf(nullptr, 0, format, args...);
+  std::string text(static_cast<std::size_t>(length), '\0');
+  std::snprintf(text.data(), text.size() + 1, format, args...);
+  return text;
+}
+
+}  // namespace
+
+void sleep_milliseconds(int milliseconds) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+void check_events(HostFlags& flags, std::uint32_t line) {
+  flags.event_pending.store(0);
+  while ((flags.paused.load() & 1) != 0 || flags.stop_requested.load() != 0) {
+    if (flags.stop_requested.load() != 0) acknowledge_stop(flags);
+    sleep_milliseconds(10);
+  }
+  if (flags.pending_error.load() != 0) {
+    flags.error_line.store(line);
+    report_error(flags);
+  }
+}
+
+void acknowledge_stop(HostFlags& flags) {
+  flags.program_stopped.store(1);
+  while (flags.stop_requested.load() == 0) sleep_milliseconds(16);
+  for (;;) sleep_milliseconds(16);  // the exit sequence ends the process meanwhile
+}
+
+const char* error_message(std::uint32_t code) {
+  switch (code) {
+    case error_out_of_data: return "Out of DATA";
+    case error_illegal_function_call: return "Illegal function call";
+    default: return "Unprintable error";
+  }
+}
+
+std::string error_report_text(std::uint32_t line, std::uint32_t code) {
+  return format_text("Line: %u (in %s)\n%s%s", line, "main module", error_message(code), "\nContinue?");
+}
+
+std::string error_report_title(std::uint32_t code) { return format_text("%s%u", "Unhandled Error #", code); }
+
+void report_error(HostFlags& flags) {
+  const std::uint32_t code = flags.pending_error.load();
+  std::string text, title;
+  try {
+    text = error_report_text(flags.error_line.load(), code);
+    title = error_report_title(code);
+  } catch (const std::bad_alloc&) {
+    // Without the report there is no answer to wait for: the run has failed.
+    _exit(1);
+  }
+  if (show_message_box(title, text, BoxButtons::yes_no, BoxOwner::program_window) == BoxAnswer::yes) {
+    flags.pending_error.store(0);
+    return;
+  }
+  flags.exit_requested.store(1);
+  acknowledge_stop(flags);
+}

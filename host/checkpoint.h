@@ -1,0 +1,29 @@
+#pragma once
+// The checkpoint the program thread passes after a statement whenever event_pending is set: it holds
+// the program while paused, stops it for good when the process is ending, and reports a pending
+// run-time error under the statement's line number.
+
+#include <cstdint>
+#include <string>
+
+#include "host/host_flags.h"
+
+void sleep_milliseconds(int milliseconds);
+
+// Returns when the program may go on with the next statement; does not return when the process stops.
+void check_events(HostFlags& flags, std::uint32_t line);
+
+// Tells the exit sequence that the program thread has stopped, then waits for the process to end.
+[[noreturn]] void acknowledge_stop(HostFlags& flags);
+
+// Shows the pending error and its line; Yes clears it, No ends the program.
+void report_error(HostFlags& flags);
+
+// "Out of DATA", "Illegal function call", or "Unprintable error" for any other code.
+const char* error_message(std::uint32_t code);
+
+// "Line: 22 (in main module)\nIllegal function call\nContinue?"
+std::string error_report_text(std::uint32_t line, std::uint32_t code);
+
+// "Unhandled Error #5"
+std::string error_report_title(std::uint32_t code);

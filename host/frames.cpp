@@ -1,0 +1,173 @@
+#include "host/frames.h"
+
+#include <cstring>
+#include <thread>
+
+#include "host/message_box.h"
+
+namespace {
+
+// The frame thread stands aside between two builds when the program thread wants to replace the surface.
+void grant_surface_change(Screen& screen) {
+  std::int32_t requested = 1;
+  if (screen.mode_change_state.compare_exchange_strong(requested, 2)) std::this_thread::yield();
+}
+
+// Step 4 of a build: the oldest ready frame that was never shown, or better a free slot, highest first.
+int reserve_slot(FrameSlots& frames) {
+  std::lock_guard guard(frames.lock);
+  int chosen = -1;
+  for (int i = 0; i < static_cast<int>(frames.slots.size()); ++i) {
+    const FrameSlot& slot = frames.slots[i];
+    if (slot.state == slot_ready && slot.number < frames.frame_counter &&
+        (chosen < 0 || slot.number < frames.slots[chosen].number))
+      chosen = i;
+  }
+  for (int i = static_cast<int>(frames.slots.size()) - 1; i >= 0; --i) {
+    if (frames.slots[i].state == slot_free) {
+      chosen = i;
+      break;
+    }
+  }
+  if (chosen < 0) return -1;
+  FrameSlot& slot = frames.slots[chosen];
+  slot.state = slot_filling;
+  slot.number = frames.frame_counter++;
+  return chosen;
+}
+
+void release_slot(FrameSlots& frames, int index, FrameSlotState state) {
+  std::lock_guard guard(frames.lock);
+  frames.slots[index].state = state;
+}
+
+// Compares the surface with the cached copy, a block of words at a time so that the loads stay independent.
+bool surface_matches_cache(const Surface& surface, const FrameCache& cache) {
+  const std::uint32_t word_count = cache.size / pixels_per_word;
+  const PixelWord* words = surface.pixels.get();
+  const std::uint64_t* cached = cache.pixels.get();
+  constexpr std::uint32_t block = 32;
+  std::uint32_t i = 0;
+  for (; i + block <= word_count; i += block) {
+    std::uint64_t difference = 0;
+    for (std::uint32_t k = 0; k < block; ++k)
+      difference |= words[i + k].load(std::memory_order_relaxed) ^ cached[i + k];
+    if (difference != 0) return false;
+  }
+  for (; i < word_count; ++i)
+    if (words[i].load(std::memory_order_relaxed) != cached[i]) return false;
+  for (std::size_t c = 0; c < cache.palette.size(); ++c)
+    if (surface.palette[c].load() != cache.palette[c]) return false;
+  return true;
+}
+
+// Copies the surface into the cache and converts it into the slot's pixels: two pixels of indices
+// 0 to 15 make one byte (the low one in the low nibble), which picks both frame pixels at once.
+void copy_and_convert(const Surface& surface, FrameCache& cache, FrameSlot& slot) {
+  for (std::size_t c = 0; c < cache.palette.size(); ++c) cache.palette[c] = surface.palette[c].load();
+  std::array<std::uint64_t, 256> pair_colours;
+  for (std::uint32_t pair = 0; pair < 256; ++pair)
+    pair_colours[pair] = cache.palette[pair & 15] | std::uint64_t{cache.palette[pair >> 4]} << 32;
+
+  const std::uint32_t word_count = cache.size / pixels_per_word;
+  const PixelWord* words = surface.pixels.get();
+  std::uint64_t* cached = cache.pixels.get();
+  auto* out = reinterpret_cast<unsigned char*>(slot.pixels.get());
+  for (std::uint32_t i = 0; i < word_count; ++i) {
+    const std::uint64_t word = words[i].load(std::memory_order_relaxed);
+    cached[i] = word;
+    const std::uint64_t indices = word & 0x0F0F0F0F0F0F0F0Full;
+    const std::uint64_t pairs = indices | indices >> 4;  // bytes 0, 2, 4, 6 hold two pixels each
+    const std::uint64_t colours[4] = {pair_colours[pairs & 0xFF], pair_colours[pairs >> 16 & 0xFF],
+                                      pair_colours[pairs >> 32 & 0xFF], pair_colours[pairs >> 48 & 0xFF]};
+    std::memcpy(out + std::size_t{i} * 32, colours, sizeof colours);
+  }
+}
+
+void build_from(FrameSlots& frames, const Surface& surface) {
+  const int index = reserve_slot(frames);
+  if (index < 0) {
+    show_message_box("Alert", "Software frame buffer: Failed to find available frame", BoxButtons::ok,
+                     BoxOwner::none);
+    return;
+  }
+  FrameSlot& slot = frames.slots[index];
+  FrameCache& cache = frames.cache;
+
+  const std::uint32_t size = std::uint32_t{surface.width} * surface.height;
+  if (cache.size != size) {
+    cache.pixels = std::make_unique<std::uint64_t[]>(size / pixels_per_word);
+    cache.size = size;
+  } else if (cache.force_rebuild.load() == 0 && cache.have_previous == 1 &&
+             surface_matches_cache(surface, cache)) {
+    release_slot(frames, index, slot_free);
+    frames.latest_frame.store(slot.number);
+    return;
+  }
+
+  const std::int32_t bytes = static_cast<std::int32_t>(size * 4);
+  if (slot.capacity < bytes) {
+    slot.pixels.reset();
+    slot.pixels = std::make_unique_for_overwrite<std::uint32_t[]>(size);
+    slot.capacity = bytes;
+  }
+  slot.width = surface.width;
+  slot.height = surface.height;
+  copy_and_convert(surface, cache, slot);
+
+  release_slot(frames, index, slot_ready);
+  frames.latest_frame.store(slot.number);
+  cache.force_rebuild.store(0);
+  cache.have_previous = 1;
+}
+
+}  // namespace
+
+void build_frame(FrameSlots& frames, Screen& screen) {
+  grant_surface_change(screen);
+  if (screen.mode_change_state.load() == 0) build_from(frames, *screen.visible.load());
+  grant_surface_change(screen);
+}
+
+FrameChoice choose_frame_to_show(FrameSlots& frames) {
+  std::lock_guard guard(frames.lock);
+  auto& slots = frames.slots;
+  FrameChoice choice;
+  for (int i = 0; i < static_cast<int>(slots.size()); ++i)
+    if (slots[i].state == slot_shown) choice.shown_before = i;
+  const std::int64_t shown_number = choice.shown_before >= 0 ? slots[choice.shown_before].number : 0;
+  for (int i = 0; i < static_cast<int>(slots.size()); ++i) {
+    if (slots[i].state == slot_ready && slots[i].number > shown_number &&
+        (choice.best < 0 || slots[i].number > slots[choice.best].number))
+      choice.best = i;
+  }
+  if (choice.best < 0) {
+    choice.best = choice.shown_before;
+    return choice;
+  }
+  const std::int64_t best_number = slots[choice.best].number;
+  for (FrameSlot& slot : slots)
+    if (slot.number < best_number && (slot.state == slot_ready || slot.state == slot_shown)) slot.state = slot_free;
+  slots[choice.best].state = slot_shown;
+  return choice;
+}
+
+std::int32_t power_of_two_above(std::int32_t side) {
+  std::int32_t power = 1;
+  while (power < side) power *= 2;
+  return power;
+}
+
+std::vector<std::uint32_t> pad_frame(const FrameSlot& slot, std::int32_t padded_width, std::int32_t padded_height) {
+  const std::int32_t width = slot.width, height = slot.height;
+  std::vector<std::uint32_t> padded(std::size_t(padded_width) * padded_height, 0);
+  const std::uint32_t* source = slot.pixels.get();
+  auto row_of = [&](std::int32_t y) { return padded.data() + std::size_t(y) * padded_width; };
+  for (std::int32_t y = 0; y < height; ++y) {
+    std::uint32_t* row = row_of(y);
+    std::memcpy(row, source + std::size_t(y) * width, std::size_t(width) * 4);
+    if (width < padded_width) row[width] = row[width - 1];
+  }
+  if (height < padded_height) std::memcpy(row_of(height), row_of(height - 1), std::size_t(padded_width) * 4);
+  return padded;
+}

@@ -1,0 +1,117 @@
+#include "host/host.h"
+
+#include <pthread.h>
+#include <sched.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "host/checkpoint.h"
+#include "host/keyboard.h"
+#include "host/message_box.h"
+#include "host/window.h"
+#include "host/x11/x11_display.h"
+
+namespace {
+
+// Which store failed, in the "Critical Error #" title: here, the program's memory as a whole.
+constexpr int memory_store_number = 7;
+
+// Runs on whichever thread failed to allocate. The box itself may need memory: a second failure, or
+// one on another thread meanwhile, ends at once.
+void on_out_of_memory() {
+  static std::atomic_flag reporting = ATOMIC_FLAG_INIT;
+  if (!reporting.test_and_set()) {
+    char title[32];
+    std::snprintf(title, sizeof title, "Critical Error #%d", memory_store_number);
+    show_message_box(title, "Out of memory", BoxButtons::ok, BoxOwner::program_window);
+  }
+  _exit(1);
+}
+
+struct ThreadStart {
+  void (*run)(Host&);
+  Host* host;
+};
+
+void* thread_entry(void* argument) {
+  const ThreadStart start = *static_cast<ThreadStart*>(argument);
+  delete static_cast<ThreadStart*>(argument);
+  start.run(*start.host);
+  return nullptr;
+}
+
+// A detached thread at the platform's normal priority, set explicitly rather than inherited.
+void start_thread(void (*run)(Host&), Host& host) {
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+  pthread_attr_setinheritsched(&attributes, PTHREAD_EXPLICIT_SCHED);
+  pthread_attr_setschedpolicy(&attributes, SCHED_OTHER);
+  sched_param normal{};
+  normal.sched_priority = 0;
+  pthread_attr_setschedparam(&attributes, &normal);
+  pthread_t thread;
+  const int failure = pthread_create(&thread, &attributes, thread_entry, new ThreadStart{run, &host});
+  pthread_attr_destroy(&attributes);
+  if (failure != 0) {
+    std::fprintf(stderr, "Cannot start a thread: %s\n", std::strerror(failure));
+    _exit(1);
+  }
+}
+
+ProgramMain program_main = nullptr;
+
+void run_program(Host& host) {
+  program_main(host.runtime);
+  // A program that comes to its end ends the run, as after the last key.
+  host.runtime.flags.exit_requested.store(1);
+  acknowledge_stop(host.runtime.flags);
+}
+
+void run_frame_passes(Host& host) {
+  HostFlags& flags = host.runtime.flags;
+  int phase = 0;
+  for (;;) {
+    if (flags.close_requested.load() != 0) run_exit_sequence(flags);
+    sleep_milliseconds(15);
+    sleep_milliseconds(1);
+    if (flags.exit_requested.load() != 0) run_exit_sequence(flags);
+    phase ^= 1;
+    if (phase == 1)
+      build_frame(host.frames, host.runtime.screen);
+    else
+      sync_lock_keys(host);
+  }
+}
+
+}  // namespace
+
+void run_exit_sequence(HostFlags& flags) {
+  flags.stop_requested.store(1);
+  flags.event_pending.store(1);
+  while (flags.program_stopped.load() == 0) sleep_milliseconds(16);
+  std::fflush(nullptr);
+  // Not exit(): the toolkit's exit-time clean-up would race its own event loop on the window thread.
+  _exit(0);
+}
+
+void run_host(int argc, char** argv, ProgramMain program) {
+  // 1. The shared state, all zero; the default palette and the glyphs are constant data.
+  std::set_new_handler(on_out_of_memory);
+  start_display_services();
+  set_message_box_service(show_display_message_box);
+  Host& host = *new Host;  // 3. its screen is the 640 x 400 start-up text screen
+  // 2. The keys already held; the key buffer starts empty.
+  capture_start_keys(host);
+  // 4. The program thread, then the frame thread.
+  program_main = program;
+  start_thread(run_program, host);
+  host.runtime.screen.frame_thread_started.store(1);
+  start_thread(run_frame_passes, host);
+  // 5. The window and its event loop.
+  run_window(host, argc, argv);
+}

@@ -1,0 +1,23 @@
+#pragma once
+// The host: start-up, the program, frame and window threads, and the exit sequence that ends the process.
+
+#include "host/frames.h"
+#include "host/presentation.h"
+#include "host/runtime.h"
+
+// Everything the three threads share, created once at start-up and never released: the process exit
+// ends the threads that use it.
+struct Host {
+  Runtime runtime;
+  FrameSlots frames;
+  Presentation presentation;  // window thread only
+};
+
+// Starts the program thread with `program`, then the frame thread, then opens the window and runs its
+// event loop on the calling thread. Does not return: the process ends through the exit sequence, or
+// with status 1 when the display cannot give the window.
+[[noreturn]] void run_host(int argc, char** argv, ProgramMain program);
+
+// The frame thread's ending: asks the program thread to stop, waits for it to acknowledge at the end
+// of its current statement, and ends the process with status 0.
+[[noreturn]] void run_exit_sequence(HostFlags& flags);

@@ -1,0 +1,246 @@
+#include "host/window.h"
+
+#include <GL/glew.h>
+#include <GL/freeglut.h>
+#include <GL/glu.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+#include "host/checkpoint.h"
+#include "host/host.h"
+#include "host/message_box.h"
+#include "host/x11/x11_display.h"
+
+namespace {
+
+// Double buffering, RGBA colour, a depth buffer and multisampling.
+constexpr unsigned int display_mode = GLUT_DOUBLE | GLUT_RGBA | GLUT_DEPTH | GLUT_MULTISAMPLE;
+static_assert(display_mode == 146);
+
+Host* window_host = nullptr;
+const char* program_name = "";
+
+// freeglut's fatal errors (no display to open, for one): its message, then status 1. _exit, because
+// the program and frame threads are already running.
+void on_toolkit_error(const char* format, va_list arguments) {
+  std::fprintf(stderr, "freeglut (%s): ", program_name);
+  std::vfprintf(stderr, format, arguments);
+  std::fputc('\n', stderr);
+  std::fflush(stderr);
+  _exit(1);
+}
+
+void alert(const std::string& text) { show_message_box("Alert", text, BoxButtons::ok, BoxOwner::none); }
+
+void frame_timer(int) {
+  if (glutGetWindow() == 0) return;  // the window is gone after its close request
+  glutPostRedisplay();
+  const double frame_rate_limit = 60.0;
+  int interval = static_cast<int>(1000 / frame_rate_limit);
+  sleep_milliseconds(4);
+  interval -= 4;
+  if (interval <= 0) interval = 1;
+  glutTimerFunc(static_cast<unsigned>(interval), frame_timer, 0);
+}
+
+void on_window_reshape(int width, int height) { note_window_reshape(window_host->presentation, width, height); }
+
+// The close button or the window menu's Close: the frame thread ends the process once the current
+// statement has ended.
+void on_close_request() { window_host->runtime.flags.close_requested.fetch_or(1); }
+
+// Without a window manager a window given no position sits at (-1, -1), one row and column off the
+// screen: bring it fully on.
+void keep_window_on_screen() {
+  const int x = glutGet(GLUT_WINDOW_X);
+  const int y = glutGet(GLUT_WINDOW_Y);
+  if (x < 0 || y < 0) glutPositionWindow(std::max(x, 0), std::max(y, 0));
+}
+
+bool upload_texture(std::int32_t width, std::int32_t height, const void* pixels) {
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+  return glGetError() == GL_NO_ERROR;
+}
+
+void make_frame_texture(Presentation& presentation, const FrameSlot& slot) {
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  presentation.frame_texture = texture;
+  presentation.texture_mipmapped = false;
+  presentation.texture_width = slot.width;
+  presentation.texture_height = slot.height;
+  if (upload_texture(slot.width, slot.height, slot.pixels.get())) return;
+
+  const std::int32_t padded_width = power_of_two_above(slot.width);
+  const std::int32_t padded_height = power_of_two_above(slot.height);
+  if (upload_texture(padded_width, padded_height, pad_frame(slot, padded_width, padded_height).data())) {
+    presentation.texture_width = padded_width;
+    presentation.texture_height = padded_height;
+    return;
+  }
+
+  presentation.texture_mipmapped = true;
+  if (gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA, slot.width, slot.height, GL_BGRA, GL_UNSIGNED_BYTE,
+                        slot.pixels.get()) != 0) {
+    const GLenum error = glGetError();
+    alert("gluBuild2DMipmaps failed");
+    alert(std::to_string(error));
+  }
+}
+
+void draw_frame(const Presentation& presentation, const Placement& placement, std::int32_t frame_width,
+                std::int32_t frame_height) {
+  const WindowRect target = place_frame_rect(placement, 0, 0, frame_width - 1, frame_height - 1);
+  const float texture_width = static_cast<float>(presentation.texture_width);
+  const float texture_height = static_cast<float>(presentation.texture_height);
+  // Every sample falls inside its texel.
+  const float s0 = 0.01f / texture_width, s1 = (static_cast<float>(frame_width - 1) + 0.99f) / texture_width;
+  const float t0 = 0.01f / texture_height, t1 = (static_cast<float>(frame_height - 1) + 0.99f) / texture_height;
+  const auto x0 = static_cast<float>(target.left), x1 = static_cast<float>(target.left + target.width);
+  const auto y0 = static_cast<float>(target.top), y1 = static_cast<float>(target.top + target.height);
+
+  const bool linear = placement.smooth || presentation.texture_mipmapped;
+  glEnable(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, presentation.frame_texture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                  presentation.texture_mipmapped ? GL_LINEAR_MIPMAP_LINEAR : (linear ? GL_LINEAR : GL_NEAREST));
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, linear ? GL_LINEAR : GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+  glBegin(GL_TRIANGLES);
+  glTexCoord2f(s0, t0), glVertex2f(x0, y0);
+  glTexCoord2f(s1, t0), glVertex2f(x1, y0);
+  glTexCoord2f(s1, t1), glVertex2f(x1, y1);
+  glTexCoord2f(s0, t0), glVertex2f(x0, y0);
+  glTexCoord2f(s1, t1), glVertex2f(x1, y1);
+  glTexCoord2f(s0, t1), glVertex2f(x0, y1);
+  glEnd();
+  glDisable(GL_TEXTURE_2D);
+}
+
+void fill_letterbox_bars(const Placement& placement, std::int32_t window_width, std::int32_t window_height) {
+  glColor3f(0, 0, 0);
+  if (placement.letterbox == letterbox_sides) {
+    glRecti(0, 0, placement.left, window_height);
+    glRecti(placement.right + 1, 0, window_width, window_height);
+  } else if (placement.letterbox == letterbox_top_bottom) {
+    glRecti(0, 0, window_width, placement.top);
+    glRecti(0, placement.bottom + 1, window_width, window_height);
+  }
+}
+
+// The display callback: shows the newest frame, keeping the window at the frame's size.
+void present_frame() {
+  Host& host = *window_host;
+  Presentation& presentation = host.presentation;
+  if (presentation.busy != 0) return;
+  presentation.busy = 1;
+
+  const FrameChoice choice = choose_frame_to_show(host.frames);
+  if (choice.best < 0) {  // nothing was ever built
+    presentation.busy = 0;
+    return;
+  }
+  const FrameSlot& slot = host.frames.slots[choice.best];
+  const bool new_frame = choice.best != choice.shown_before;
+  const std::int64_t latest = host.frames.latest_frame.load();
+  if (latest == presentation.presented_frame && !new_frame && presentation.fullscreen_request == -1 &&
+      presentation.reshape_seen == 0) {
+    presentation.busy = 0;
+    return;
+  }
+  const std::int32_t frame_width = slot.width, frame_height = slot.height;
+  const bool reshaped = presentation.reshape_seen != 0;
+  presentation.reshape_seen = 0;
+
+  if (presentation.fullscreen_mode == 0 && presentation.fullscreen_request == -1) {
+    if (presentation.window_width != frame_width || presentation.window_height != frame_height) {
+      glutReshapeWindow(frame_width, frame_height);
+      glutPostRedisplay();
+      presentation.reshape_pending = 1;
+    }
+    if (reshaped || presentation.presented_frame == 0) keep_window_on_screen();
+  }
+
+  if (presentation.reshape_pending == 0 && presentation.fullscreen_request != -1) {
+    const std::int32_t request = presentation.fullscreen_request;
+    if (request == 1 || request == 2) {
+      if (presentation.fullscreen_mode == 0) glutFullScreen();
+      presentation.fullscreen_mode = request;
+    } else if (request == 0) {
+      if (presentation.fullscreen_mode != 0) {
+        presentation.reshape_pending = 1;
+        glutReshapeWindow(frame_width, frame_height);  // leaves full screen first
+        glutPostRedisplay();
+      }
+      presentation.fullscreen_mode = 0;
+    }
+    presentation.fullscreen_request = -1;
+  }
+
+  const std::int32_t window_width = presentation.window_width, window_height = presentation.window_height;
+  const Placement placement = compute_placement(presentation, frame_width, frame_height, window_width, window_height);
+
+  glViewport(0, 0, window_width, window_height);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0, window_width, window_height, 0, -1, 1);  // window pixels, origin top left, y downwards
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glDisable(GL_BLEND);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_MULTISAMPLE);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+  if (new_frame && presentation.frame_texture != 0) {
+    glDeleteTextures(1, &presentation.frame_texture);
+    presentation.frame_texture = 0;
+  }
+  if (presentation.frame_texture == 0) make_frame_texture(presentation, slot);
+  draw_frame(presentation, placement, frame_width, frame_height);
+  fill_letterbox_bars(placement, window_width, window_height);
+
+  presentation.presented_frame = latest;
+  if ((host.runtime.flags.paused.load() & 1) == 0) glutSwapBuffers();  // paused: the window keeps its image
+  presentation.busy = 0;
+}
+
+}  // namespace
+
+void run_window(Host& host, int argc, char** argv) {
+  window_host = &host;
+  program_name = argc > 0 ? argv[0] : "";
+  glutInitErrorFunc(on_toolkit_error);
+  glutInit(&argc, argv);
+  // The close request is reported to the program instead of ending the event loop's process.
+  glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
+  glutInitDisplayMode(display_mode);
+  glutInitWindowSize(640, 400);
+  if (glutGet(GLUT_DISPLAY_MODE_POSSIBLE) == 0) {
+    // Multisampling is not needed to show the frame: do without it rather than fail.
+    glutInitDisplayMode(display_mode & ~GLUT_MULTISAMPLE);
+    if (glutGet(GLUT_DISPLAY_MODE_POSSIBLE) == 0) _exit(1);
+  }
+  glutCreateWindow("Untitled");
+  adopt_program_window();
+
+  const GLenum loader = glewInit();
+  if (loader != GLEW_OK) alert(reinterpret_cast<const char*>(glewGetErrorString(loader)));
+
+  glutDisplayFunc(present_frame);
+  glutTimerFunc(8, frame_timer, 0);
+  glutReshapeFunc(on_window_reshape);
+  glutCloseFunc(on_close_request);
+  glutMainLoop();
+  // The window was destroyed after its close request; the frame thread is ending the process.
+  for (;;) sleep_milliseconds(1000);
+}

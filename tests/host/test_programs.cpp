@@ -1,0 +1,116 @@
+// Small programs for the program thread, run through the real host: the tests drive them through
+// standard input, one command a line, and read what they did on standard output.
+//   test_programs script    commands: mode, picture, palette SLOT COLOUR, error LINE, end
+//   test_programs forever   statements without end, each passing the checkpoint
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "host/checkpoint.h"
+#include "host/host.h"
+#include "screen/box.h"
+#include "screen/text_print.h"
+#include "tests/host/test_picture.h"
+
+namespace {
+
+// After every statement, as the board does.
+void checkpoint(Runtime& runtime, std::uint32_t line) {
+  if (runtime.flags.event_pending.load() != 0) check_events(runtime.flags, line);
+}
+
+void say(const std::string& text) {
+  std::printf("%s\n", text.c_str());
+  std::fflush(stdout);
+}
+
+// One line of standard input if a whole one has arrived; never waits.
+bool next_command(std::string& line) {
+  static std::string pending;
+  for (;;) {
+    const std::size_t end = pending.find('\n');
+    if (end != std::string::npos) {
+      line = pending.substr(0, end);
+      pending.erase(0, end + 1);
+      return true;
+    }
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    if (poll(&input, 1, 0) <= 0 || (input.revents & POLLIN) == 0) return false;
+    char buffer[256];
+    const ssize_t count = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (count <= 0) return false;
+    pending.append(buffer, static_cast<std::size_t>(count));
+  }
+}
+
+void run_script(Runtime& runtime) {
+  Screen& screen = runtime.screen;
+  std::uint32_t line = 1;
+  for (;; ++line) {
+    std::string command;
+    if (!next_command(command)) {
+      std::this_thread::yield();
+      checkpoint(runtime, line);
+      continue;
+    }
+    std::istringstream words(command);
+    std::string verb;
+    words >> verb;
+    if (verb == "mode") {
+      set_screen_mode(screen, graphics_mode);
+    } else if (verb == "picture") {
+      draw_test_picture(screen);
+    } else if (verb == "palette") {
+      std::uint32_t slot = 0, colour = 0;
+      words >> slot >> colour;
+      set_palette(screen, slot, colour);
+    } else if (verb == "error") {
+      // Two errors in one statement: the first is the one reported, and the rest draws nothing.
+      words >> line;
+      set_screen_mode(screen, 7);
+      raise_error(runtime.flags, error_out_of_data);
+      draw_box(screen, 0, 0, 639, 479, 4, draw_mode_filled);
+      checkpoint(runtime, line);
+      locate_cursor(screen, 2, 1);
+      print_text(screen, "continued", false);
+      say("continued after line " + std::to_string(line));
+      continue;
+    } else if (verb == "end") {
+      say("end");
+      return;
+    }
+    checkpoint(runtime, line);
+    say(verb + " done");
+  }
+}
+
+void run_forever(Runtime& runtime) {
+  set_screen_mode(runtime.screen, graphics_mode);
+  for (std::uint32_t line = 1;; line = line % 100 + 1) {
+    locate_cursor(runtime.screen, 1 + static_cast<std::int32_t>(line % 28), 1);
+    print_text(runtime.screen, number_piece(static_cast<float>(line)), false);
+    checkpoint(runtime, line);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: test_programs script|forever\n");
+    return 2;
+  }
+  const std::string which = argv[1];
+  // The toolkit sees the other arguments only.
+  argv[1] = argv[0];
+  if (which == "script") run_host(argc - 1, argv + 1, run_script);
+  if (which == "forever") run_host(argc - 1, argv + 1, run_forever);
+  std::fprintf(stderr, "unknown program %s\n", which.c_str());
+  return 2;
+}

@@ -1,0 +1,201 @@
+// The host against a real X server (Xvfb, started here) with real freeglut and Mesa GL: the window,
+// its pixels, the close request, the error report and the statuses the process ends with.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "screen/text_print.h"
+#include "tests/host/test_picture.h"
+#include "tests/support/x_session.h"
+
+namespace {
+
+using namespace test_support;
+
+XServer* x_server = nullptr;
+
+class XServerEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override { x_server = new XServer(); }
+  void TearDown() override { delete x_server; }
+};
+const auto* const environment = ::testing::AddGlobalTestEnvironment(new XServerEnvironment);
+
+// What the window must show for a screen: every pixel's index through the palette.
+Image expected_image(const Screen& screen) {
+  const Surface& surface = *screen.surface;
+  Image image;
+  image.width = surface.width;
+  image.height = surface.height;
+  for (int y = 0; y < surface.height; ++y)
+    for (int x = 0; x < surface.width; ++x) image.pixels.push_back(surface.palette[pixel_at(surface, x, y)].load());
+  return image;
+}
+
+// The first pixel that differs, as text, or the empty text when the images are the same.
+std::string first_difference(const Image& actual, const Image& expected) {
+  if (actual.width != expected.width || actual.height != expected.height)
+    return "size " + std::to_string(actual.width) + " x " + std::to_string(actual.height);
+  for (int y = 0; y < expected.height; ++y)
+    for (int x = 0; x < expected.width; ++x)
+      if (actual.at(x, y) != expected.at(x, y)) {
+        char text[96];
+        std::snprintf(text, sizeof text, "pixel (%d, %d) is %06X, expected %06X", x, y, actual.at(x, y),
+                      expected.at(x, y));
+        return text;
+      }
+  return "";
+}
+
+// Frames follow the surface within a few frame passes: look until they match.
+::testing::AssertionResult window_shows(XClient& client, XWindow window, const Image& expected,
+                                        const std::string& name) {
+  std::string difference;
+  const auto deadline = Clock::now() + 3s;
+  do {
+    difference = first_difference(client.capture(window), expected);
+    if (difference.empty()) return ::testing::AssertionSuccess();
+    std::this_thread::sleep_for(20ms);
+  } while (Clock::now() < deadline);
+  write_png(name + ".png", client.capture(window));
+  return ::testing::AssertionFailure() << difference << " (window saved as " << name << ".png)";
+}
+
+class ProgramInWindow : public ::testing::Test {
+ protected:
+  void start(const std::string& program) {
+    process = std::make_unique<ChildProcess>(std::vector<std::string>{TEST_PROGRAMS, program});
+    const auto found = client.find_window("Untitled");
+    ASSERT_TRUE(found) << process->standard_error();
+    window = *found;
+  }
+  void run(const std::string& command) {
+    process->write_line(command);
+    ASSERT_TRUE(process->wait_for_line(command.substr(0, command.find(' ')) + " done")) << command;
+  }
+
+  XClient client;
+  std::unique_ptr<ChildProcess> process;
+  XWindow window = 0;
+  HostFlags flags;
+  Screen screen{flags};  // the same drawing, to know what the window must show
+};
+
+TEST_F(ProgramInWindow, OpensAsUntitledAt640x400AndTakesTheSurfaceSizeOnItsFirstFrame) {
+  start("script");
+  EXPECT_TRUE(client.wait_for_size(window, 640, 400));
+  run("mode");
+  EXPECT_TRUE(client.wait_for_size(window, 640, 480));
+  // Without a window manager nothing places the window: it must still lie wholly on the screen.
+  const WindowGeometry at = client.geometry(window);
+  EXPECT_GE(at.x, 0);
+  EXPECT_GE(at.y, 0);
+}
+
+TEST_F(ProgramInWindow, ShowsEverySurfacePixelThroughThePaletteAndFollowsAPaletteChangeAlone) {
+  start("script");
+  run("mode");
+  run("picture");
+  set_screen_mode(screen, graphics_mode);
+  draw_test_picture(screen);
+  ASSERT_TRUE(client.wait_for_size(window, 640, 480));
+  EXPECT_TRUE(window_shows(client, window, expected_image(screen), "picture"));
+
+  // Index 3 becomes red 63, green 32, blue 0: no pixel changes, the frame must.
+  run("palette 3 " + std::to_string(63 + 256 * 32));
+  set_palette(screen, 3, 63 + 256 * 32);
+  EXPECT_TRUE(window_shows(client, window, expected_image(screen), "palette"));
+}
+
+TEST_F(ProgramInWindow, CloseRequestEndsTheProcessWithStatusZeroWithin100Milliseconds) {
+  start("forever");
+  ASSERT_TRUE(client.wait_for_size(window, 640, 480));
+  const auto sent = Clock::now();
+  client.send_close_request(window);
+  const auto status = process->wait_exit(1s);
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent);
+  ASSERT_TRUE(status) << "still running after a second";
+  EXPECT_EQ(*status, 0) << process->standard_error();
+  EXPECT_LE(took.count(), 100);
+}
+
+class ErrorReport : public ProgramInWindow {
+ protected:
+  // Raises two errors in the statement of line 22 and waits for the report of the first.
+  XWindow raise_and_wait_for_report() {
+    start("script");
+    run("mode");
+    process->write_line("error 22");
+    const auto box = client.find_window("Unhandled Error #5");
+    EXPECT_TRUE(box);
+    if (!box) return 0;
+    // It takes the focus, so it can be answered from the keyboard at once.
+    const auto deadline = Clock::now() + 3s;
+    while (client.input_focus() != *box && Clock::now() < deadline) std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(client.input_focus(), *box);
+    return *box;
+  }
+};
+
+TEST_F(ErrorReport, ShowsTitleAndThreeLinesOwnedByTheWindowAndYesGoesOnWithTheNextStatement) {
+  const XWindow box = raise_and_wait_for_report();
+  ASSERT_NE(box, 0u);
+  EXPECT_EQ(client.text_property(box, "MESSAGE_BOX_TEXT"), "Line: 22 (in main module)\nIllegal function call\nContinue?");
+  EXPECT_EQ(client.transient_owner(box), window);
+
+  client.type_key("y");
+  EXPECT_TRUE(process->wait_for_line("continued after line 22"));
+  EXPECT_TRUE(client.window_gone(box, 2s));
+  // The rest of the failed statement drew nothing; the next one printed.
+  set_screen_mode(screen, graphics_mode);
+  locate_cursor(screen, 2, 1);
+  print_text(screen, "continued", false);
+  EXPECT_TRUE(window_shows(client, window, expected_image(screen), "continued"));
+  EXPECT_FALSE(process->wait_exit(100ms));
+}
+
+TEST_F(ErrorReport, AnswersFromTheKeyboardAndTheMouse) {
+  struct Answer {
+    const char* how;
+    const char* key;  // nullptr: click the button
+    bool goes_on;
+  };
+  // The buttons of a 280-pixel-wide box: Yes and No, 88 x 28 with 12 between, centred, 20 above the bottom.
+  const Answer answers[] = {{"Return on the focused Yes", "Return", true},
+                            {"N", "n", false},
+                            {"Escape", "Escape", false},
+                            {"a click on No", nullptr, false}};
+  for (const Answer& answer : answers) {
+    SCOPED_TRACE(answer.how);
+    const XWindow box = raise_and_wait_for_report();
+    ASSERT_NE(box, 0u);
+    if (answer.key != nullptr) {
+      client.type_key(answer.key);
+    } else {
+      const WindowGeometry size = client.geometry(box);
+      client.click(box, size.width / 2 + 6 + 44, size.height - 20 - 14);
+    }
+    if (answer.goes_on) {
+      EXPECT_TRUE(process->wait_for_line("continued after line 22"));
+      EXPECT_FALSE(process->wait_exit(100ms));
+    } else {
+      const auto status = process->wait_exit(2s);
+      ASSERT_TRUE(status);
+      EXPECT_EQ(*status, 0);
+    }
+    process.reset();
+    ASSERT_TRUE(client.window_gone(window, 2s));
+  }
+}
+
+TEST(ProgramWithoutDisplay, EndsWithStatusOneAndTheToolkitsMessage) {
+  ChildProcess process({TEST_PROGRAMS, "forever"}, {"DISPLAY=:none"});
+  const auto status = process.wait_exit(5s);
+  ASSERT_TRUE(status);
+  EXPECT_EQ(*status, 1);
+  EXPECT_NE(process.standard_error().find("failed to open display"), std::string::npos) << process.standard_error();
+}
+
+}  // namespace

@@ -1,0 +1,407 @@
+#include "tests/support/x_session.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace test_support {
+
+namespace {
+
+[[noreturn]] void fail(const std::string& what) { throw std::runtime_error(what + ": " + std::strerror(errno)); }
+
+int milliseconds_left(Clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return left > 0 ? static_cast<int>(left) : 0;
+}
+
+pid_t spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+            posix_spawn_file_actions_t* actions) {
+  std::vector<std::string> variables = environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string variable = *entry;
+    const std::string name = variable.substr(0, variable.find('='));
+    bool overridden = false;
+    for (const auto& added : environment) overridden = overridden || added.rfind(name + "=", 0) == 0;
+    if (!overridden) variables.push_back(variable);
+  }
+  std::vector<char*> argv, envp;
+  for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  for (const auto& variable : variables) envp.push_back(const_cast<char*>(variable.c_str()));
+  envp.push_back(nullptr);
+  pid_t pid = -1;
+  const int failure = posix_spawnp(&pid, argv[0], actions, nullptr, argv.data(), envp.data());
+  if (failure != 0) {
+    errno = failure;
+    fail("cannot start " + arguments[0]);
+  }
+  return pid;
+}
+
+}  // namespace
+
+// --- XServer ---------------------------------------------------------------------------------------
+
+XServer::XServer(const std::string& screen_size) {
+  int number_pipe[2];
+  if (pipe2(number_pipe, O_CLOEXEC) != 0) fail("pipe");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, number_pipe[1], 3);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_ = spawn({"Xvfb", "-displayfd", "3", "-noreset", "-nolisten", "tcp", "-screen", "0", screen_size}, {},
+               &actions);
+  posix_spawn_file_actions_destroy(&actions);
+  close(number_pipe[1]);
+  std::string number;
+  const auto deadline = Clock::now() + 10s;
+  for (;;) {
+    pollfd ready{number_pipe[0], POLLIN, 0};
+    if (poll(&ready, 1, milliseconds_left(deadline)) <= 0) break;
+    char c;
+    if (read(number_pipe[0], &c, 1) != 1 || c == '\n') break;
+    number += c;
+  }
+  close(number_pipe[0]);
+  if (number.empty()) throw std::runtime_error("Xvfb did not start");
+  display_name_ = ":" + number;
+  setenv("DISPLAY", display_name_.c_str(), 1);
+}
+
+XServer::~XServer() {
+  if (pid_ > 0) {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+}
+
+// --- ChildProcess ----------------------------------------------------------------------------------
+
+ChildProcess::ChildProcess(const std::vector<std::string>& arguments, const std::vector<std::string>& environment) {
+  int in[2], out[2], err[2];
+  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) fail("pipe");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+  pid_ = spawn(arguments, environment, &actions);
+  posix_spawn_file_actions_destroy(&actions);
+  close(in[0]);
+  close(out[1]);
+  close(err[1]);
+  input_ = in[1];
+  output_ = out[0];
+  error_ = err[0];
+  fcntl(error_, F_SETFL, O_NONBLOCK);
+  signal(SIGPIPE, SIG_IGN);
+}
+
+ChildProcess::~ChildProcess() {
+  if (!status_) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  close(input_);
+  close(output_);
+  close(error_);
+}
+
+void ChildProcess::write_line(const std::string& line) {
+  const std::string text = line + "\n";
+  [[maybe_unused]] const auto written = write(input_, text.data(), text.size());
+}
+
+std::optional<std::string> ChildProcess::read_line(std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  for (;;) {
+    const std::size_t end = buffered_.find('\n');
+    if (end != std::string::npos) {
+      std::string line = buffered_.substr(0, end);
+      buffered_.erase(0, end + 1);
+      return line;
+    }
+    pollfd ready{output_, POLLIN, 0};
+    if (poll(&ready, 1, milliseconds_left(deadline)) <= 0) return std::nullopt;
+    char chunk[512];
+    const ssize_t count = read(output_, chunk, sizeof chunk);
+    if (count <= 0) return std::nullopt;
+    buffered_.append(chunk, static_cast<std::size_t>(count));
+  }
+}
+
+bool ChildProcess::wait_for_line(const std::string& expected, std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  while (auto line = read_line(std::chrono::milliseconds(milliseconds_left(deadline))))
+    if (*line == expected) return true;
+  return false;
+}
+
+std::optional<int> ChildProcess::wait_exit(std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  while (!status_) {
+    int status = 0;
+    const pid_t done = waitpid(pid_, &status, WNOHANG);
+    if (done == pid_) {
+      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+      break;
+    }
+    if (Clock::now() >= deadline) return std::nullopt;
+    std::this_thread::sleep_for(1ms);
+  }
+  return status_;
+}
+
+std::string ChildProcess::standard_error() {
+  char chunk[512];
+  ssize_t count;
+  while ((count = read(error_, chunk, sizeof chunk)) > 0) error_text_.append(chunk, static_cast<std::size_t>(count));
+  return error_text_;
+}
+
+// --- XClient ---------------------------------------------------------------------------------------
+
+XClient::XClient() {
+  display_ = XOpenDisplay(nullptr);
+  if (display_ == nullptr) throw std::runtime_error("cannot open the display");
+  // A window may go at any moment while it is looked at: such requests fail, and the caller sees it.
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+}
+
+XClient::~XClient() { XCloseDisplay(display_); }
+
+std::optional<XWindow> XClient::find_window(const std::string& title, std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  std::function<std::optional<Window>(Window)> search = [&](Window parent) -> std::optional<Window> {
+    Window root, parent_of, *children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display_, parent, &root, &parent_of, &children, &count) == 0) return std::nullopt;
+    std::optional<Window> found;
+    for (unsigned i = 0; i < count && !found; ++i) {
+      char* name = nullptr;
+      XWindowAttributes attributes;
+      if (XFetchName(display_, children[i], &name) != 0 && name != nullptr) {
+        if (title == name && XGetWindowAttributes(display_, children[i], &attributes) != 0 &&
+            attributes.map_state == IsViewable)
+          found = children[i];
+        XFree(name);
+      }
+      if (!found) found = search(children[i]);
+    }
+    if (children != nullptr) XFree(children);
+    return found;
+  };
+  for (;;) {
+    if (auto window = search(DefaultRootWindow(display_))) return window;
+    if (Clock::now() >= deadline) return std::nullopt;
+    std::this_thread::sleep_for(10ms);
+  }
+}
+
+bool XClient::window_gone(XWindow window, std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  bool gone = false;
+  for (;;) {
+    XWindowAttributes attributes;
+    gone = XGetWindowAttributes(display_, window, &attributes) == 0 || attributes.map_state != IsViewable;
+    if (gone || Clock::now() >= deadline) break;
+    std::this_thread::sleep_for(10ms);
+  }
+  return gone;
+}
+
+WindowGeometry XClient::geometry(XWindow window) {
+  XWindowAttributes attributes{};
+  WindowGeometry geometry;
+  if (XGetWindowAttributes(display_, window, &attributes) == 0) return geometry;
+  Window child;
+  XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &geometry.x, &geometry.y, &child);
+  geometry.width = attributes.width;
+  geometry.height = attributes.height;
+  return geometry;
+}
+
+bool XClient::wait_for_size(XWindow window, int width, int height, std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  for (;;) {
+    const WindowGeometry now = geometry(window);
+    if (now.width == width && now.height == height) return true;
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+}
+
+Image XClient::capture(XWindow window) {
+  const WindowGeometry size = geometry(window);
+  Image image;
+  XImage* picture = XGetImage(display_, window, 0, 0, size.width, size.height, AllPlanes, ZPixmap);
+  if (picture == nullptr) return image;
+  image.width = size.width;
+  image.height = size.height;
+  image.pixels.resize(static_cast<std::size_t>(size.width) * size.height);
+  for (int y = 0; y < size.height; ++y)
+    for (int x = 0; x < size.width; ++x)
+      image.pixels[static_cast<std::size_t>(y) * size.width + x] =
+          static_cast<std::uint32_t>(XGetPixel(picture, x, y) & 0xFFFFFF);
+  XDestroyImage(picture);
+  return image;
+}
+
+std::string XClient::text_property(XWindow window, const std::string& name) {
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  std::string text;
+  if (XGetWindowProperty(display_, window, XInternAtom(display_, name.c_str(), False), 0, 1 << 16, False,
+                         AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
+      data != nullptr) {
+    text.assign(reinterpret_cast<char*>(data), count);
+    XFree(data);
+  }
+  return text;
+}
+
+XWindow XClient::input_focus() {
+  Window focus;
+  int revert;
+  XGetInputFocus(display_, &focus, &revert);
+  return focus;
+}
+
+void XClient::send_close_request(XWindow window) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display_, window, False, NoEventMask, &event);
+  XFlush(display_);
+}
+
+void XClient::type_key(const std::string& key, const std::vector<std::string>& modifiers) {
+  auto code_of = [&](const std::string& name) {
+    const KeySym keysym = XStringToKeysym(name.c_str());
+    if (keysym == NoSymbol) throw std::runtime_error("no key named " + name);
+    return XKeysymToKeycode(display_, keysym);
+  };
+  for (const auto& modifier : modifiers) XTestFakeKeyEvent(display_, code_of(modifier), True, 0);
+  const KeyCode code = code_of(key);
+  XTestFakeKeyEvent(display_, code, True, 0);
+  XTestFakeKeyEvent(display_, code, False, 0);
+  for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it) XTestFakeKeyEvent(display_, code_of(*it), False, 0);
+  XFlush(display_);
+}
+
+XWindow XClient::transient_owner(XWindow window) {
+  Window owner = 0;
+  if (XGetTransientForHint(display_, window, &owner) == 0) return 0;
+  return owner;
+}
+
+void XClient::click(XWindow window, int x, int y) {
+  const WindowGeometry at = geometry(window);
+  XTestFakeMotionEvent(display_, DefaultScreen(display_), at.x + x, at.y + y, 0);
+  XTestFakeButtonEvent(display_, 1, True, 0);
+  XTestFakeButtonEvent(display_, 1, False, 0);
+  XFlush(display_);
+}
+
+// --- PNG -------------------------------------------------------------------------------------------
+
+namespace {
+
+std::uint32_t crc32(const unsigned char* data, std::size_t size, std::uint32_t crc = 0) {
+  static const auto table = [] {
+    std::array<std::uint32_t, 256> entries{};
+    for (std::uint32_t n = 0; n < 256; ++n) {
+      std::uint32_t c = n;
+      for (int k = 0; k < 8; ++k) c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      entries[n] = c;
+    }
+    return entries;
+  }();
+  crc = ~crc;
+  for (std::size_t i = 0; i < size; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+  return ~crc;
+}
+
+void put_u32(std::string& out, std::uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>(value >> shift & 0xFF);
+}
+
+void put_chunk(std::string& out, const char* type, const std::string& data) {
+  put_u32(out, static_cast<std::uint32_t>(data.size()));
+  const std::string body = std::string(type, 4) + data;
+  out += body;
+  put_u32(out, crc32(reinterpret_cast<const unsigned char*>(body.data()), body.size()));
+}
+
+}  // namespace
+
+// Stored (uncompressed) deflate blocks: no library needed, and the pictures are small.
+void write_png(const std::string& path, const Image& image) {
+  std::string raw;
+  for (int y = 0; y < image.height; ++y) {
+    raw += '\0';
+    for (int x = 0; x < image.width; ++x) {
+      const std::uint32_t pixel = image.at(x, y);
+      raw += static_cast<char>(pixel >> 16 & 0xFF);
+      raw += static_cast<char>(pixel >> 8 & 0xFF);
+      raw += static_cast<char>(pixel & 0xFF);
+    }
+  }
+  std::string deflate = "\x78\x01";
+  for (std::size_t at = 0; at < raw.size() || at == 0;) {
+    const std::size_t length = std::min<std::size_t>(65535, raw.size() - at);
+    const bool last = at + length >= raw.size();
+    deflate += static_cast<char>(last ? 1 : 0);
+    deflate += static_cast<char>(length & 0xFF);
+    deflate += static_cast<char>(length >> 8);
+    deflate += static_cast<char>(~length & 0xFF);
+    deflate += static_cast<char>(~length >> 8 & 0xFF);
+    deflate.append(raw, at, length);
+    at += length;
+    if (last) break;
+  }
+  std::uint32_t a = 1, b = 0;
+  for (unsigned char c : raw) {
+    a = (a + c) % 65521;
+    b = (b + a) % 65521;
+  }
+  put_u32(deflate, b << 16 | a);
+
+  std::string png = "\x89PNG\r\n\x1a\n";
+  std::string header;
+  put_u32(header, static_cast<std::uint32_t>(image.width));
+  put_u32(header, static_cast<std::uint32_t>(image.height));
+  header += std::string("\x08\x02\x00\x00\x00", 5);
+  put_chunk(png, "IHDR", header);
+  put_chunk(png, "IDAT", deflate);
+  put_chunk(png, "IEND", "");
+  std::ofstream(path, std::ios::binary) << png;
+}
+
+}  // namespace test_support

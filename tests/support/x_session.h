@@ -1,0 +1,108 @@
+#pragma once
+// What the window tests need to drive the real program as a person would: an X server of their own,
+// the program as a child process, and an X client that finds its windows, reads their pixels, types
+// keys and asks windows to close as a window manager does.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct _XDisplay;
+
+namespace test_support {
+
+// X resources by their protocol values, so that users of this header need no Xlib declarations
+// (whose names, such as Screen, would collide with the program's own).
+using XWindow = unsigned long;
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// Xvfb on a display number of its own (-displayfd), with -noreset so that lock and key state survive
+// the last client's going. Sets DISPLAY for this process and its children.
+class XServer {
+ public:
+  explicit XServer(const std::string& screen_size = "1920x1080x24");
+  ~XServer();
+  XServer(const XServer&) = delete;
+  XServer& operator=(const XServer&) = delete;
+  const std::string& display_name() const { return display_name_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_name_;
+};
+
+// A child process with its standard input and output on pipes.
+class ChildProcess {
+ public:
+  // `environment` entries (NAME=value) are added to this process's environment.
+  ChildProcess(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {});
+  ~ChildProcess();
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  pid_t pid() const { return pid_; }
+  void write_line(const std::string& line);
+  // The next line of standard output, or nothing when none came in time.
+  std::optional<std::string> read_line(std::chrono::milliseconds timeout = 5s);
+  // Waits until a line equal to `expected` arrives; false on timeout or end of output.
+  bool wait_for_line(const std::string& expected, std::chrono::milliseconds timeout = 5s);
+  // The exit status, or nothing if the process is still running after `timeout`. -signal when killed.
+  std::optional<int> wait_exit(std::chrono::milliseconds timeout);
+  std::string standard_error();  // everything written to standard error so far
+
+ private:
+  pid_t pid_ = -1;
+  int input_ = -1, output_ = -1, error_ = -1;
+  std::string buffered_, error_text_;
+  std::optional<int> status_;
+};
+
+struct Image {
+  int width = 0, height = 0;
+  std::vector<std::uint32_t> pixels;  // 0xRRGGBB, row-major
+  std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+struct WindowGeometry {
+  int x = 0, y = 0;  // client area on the root window
+  int width = 0, height = 0;
+};
+
+class XClient {
+ public:
+  XClient();
+  ~XClient();
+  XClient(const XClient&) = delete;
+  XClient& operator=(const XClient&) = delete;
+
+  // A mapped window whose WM_NAME is `title`, searched through the whole tree.
+  std::optional<XWindow> find_window(const std::string& title, std::chrono::milliseconds timeout = 5s);
+  bool window_gone(XWindow window, std::chrono::milliseconds timeout);
+  WindowGeometry geometry(XWindow window);
+  // Waits until the client area has the size; false on timeout.
+  bool wait_for_size(XWindow window, int width, int height, std::chrono::milliseconds timeout = 5s);
+  Image capture(XWindow window);
+  std::string text_property(XWindow window, const std::string& name);
+  XWindow input_focus();
+  XWindow transient_owner(XWindow window);  // WM_TRANSIENT_FOR, 0 for none
+  // A window manager's close request: WM_PROTOCOLS with WM_DELETE_WINDOW.
+  void send_close_request(XWindow window);
+  // Presses and releases a key named as in keysymdef.h without XK_ ("y", "Return", "F1") through XTest,
+  // with the `modifiers` ("Alt_L", "Shift_L") held around it.
+  void type_key(const std::string& key, const std::vector<std::string>& modifiers = {});
+  void click(XWindow window, int x, int y);
+
+ private:
+  ::_XDisplay* display_ = nullptr;
+};
+
+// A PNG of the image, for a failing test to leave behind or for documentation.
+void write_png(const std::string& path, const Image& image);
+
+}  // namespace test_support
