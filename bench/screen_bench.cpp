@@ -5,10 +5,10 @@
 
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "bench/bench_report.h"
 #include "screen/box.h"
 #include "screen/font_8x16.h"
 #include "screen/surface.h"
@@ -117,50 +117,22 @@ void whole_number_text(benchmark::State& state) {
 }
 BENCHMARK(whole_number_text);
 
-// Keeps each benchmark's time per iteration as it prints it.
-class RecordingReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> nanoseconds;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-        nanoseconds[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations) * 1e9;
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RecordingReporter reporter;
+  bench_report::RecordingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
-  const struct {
-    const char* name;
-    const char* what;
-    double bar;
-  } pairs[] = {{"print_roll_row", "printing a 62-byte roll row", 3.0},
-               {"fill_box", "filling a 101 x 100 box", 2.5},
-               {"clear_whole_screen", "clear_screen", 2.5}};
-  bool within = true;
-  std::printf("\n%-30s %10s %10s %8s %6s\n", "operation", "ns", "bound ns", "ratio", "bar");
-  for (const auto& pair : pairs) {
-    const auto own = reporter.nanoseconds.find(pair.name);
-    const auto bound = reporter.nanoseconds.find(std::string(pair.name) + "_bound");
-    if (own == reporter.nanoseconds.end() || bound == reporter.nanoseconds.end()) continue;
-    const double ratio = own->second / bound->second;
-    within = within && ratio <= pair.bar;
-    std::printf("%-30s %10.1f %10.1f %7.2fx %5.1fx %s\n", pair.what, own->second, bound->second, ratio, pair.bar,
-                ratio <= pair.bar ? "ok" : "OVER");
-  }
-  const auto atomic_words = reporter.nanoseconds.find("print_roll_row");
-  const auto plain_words = reporter.nanoseconds.find("print_roll_row_plain_words");
-  if (atomic_words != reporter.nanoseconds.end() && plain_words != reporter.nanoseconds.end())
-    std::printf("%-30s %10.1f %10.1f %7.2fx  (the same rows in plain 64-bit stores)\n", "printing, against word stores",
-                atomic_words->second, plain_words->second, atomic_words->second / plain_words->second);
-  if (const auto n = reporter.nanoseconds.find("whole_number_text"); n != reporter.nanoseconds.end())
-    std::printf("%-30s %10.1f\n", "number_to_text(343)", n->second);
+  const bool within = bench_report::print_ratios(reporter, {{"print_roll_row", "printing a 62-byte roll row", 3.0},
+                                                            {"fill_box", "filling a 101 x 100 box", 2.5},
+                                                            {"clear_whole_screen", "clear_screen", 2.5}});
+  const double* atomic_words = reporter.find("print_roll_row");
+  const double* plain_words = reporter.find("print_roll_row_plain_words");
+  if (atomic_words != nullptr && plain_words != nullptr)
+    std::printf("%-36s %12.1f %12.1f %7.2fx  (the same rows in plain 64-bit stores)\n",
+                "printing, against word stores", *atomic_words, *plain_words, *atomic_words / *plain_words);
+  if (const double* n = reporter.find("whole_number_text")) std::printf("%-36s %12.1f\n", "number_to_text(343)", *n);
   benchmark::Shutdown();
   return within ? 0 : 1;
 }

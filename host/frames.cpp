@@ -41,18 +41,23 @@ void release_slot(FrameSlots& frames, int index, FrameSlotState state) {
   frames.slots[index].state = state;
 }
 
-// Compares the surface with the cached copy, a block of words at a time so that the loads stay independent.
+// Compares the surface with the cached copy. Four independent differences a step keep the word loads
+// flowing; a block is finished before the test so that the loop stays short.
 bool surface_matches_cache(const Surface& surface, const FrameCache& cache) {
   const std::uint32_t word_count = cache.size / pixels_per_word;
   const PixelWord* words = surface.pixels.get();
   const std::uint64_t* cached = cache.pixels.get();
-  constexpr std::uint32_t block = 32;
+  constexpr std::uint32_t block = 128;
   std::uint32_t i = 0;
   for (; i + block <= word_count; i += block) {
-    std::uint64_t difference = 0;
-    for (std::uint32_t k = 0; k < block; ++k)
-      difference |= words[i + k].load(std::memory_order_relaxed) ^ cached[i + k];
-    if (difference != 0) return false;
+    std::uint64_t d0 = 0, d1 = 0, d2 = 0, d3 = 0;
+    for (std::uint32_t k = i; k < i + block; k += 4) {
+      d0 |= words[k].load(std::memory_order_relaxed) ^ cached[k];
+      d1 |= words[k + 1].load(std::memory_order_relaxed) ^ cached[k + 1];
+      d2 |= words[k + 2].load(std::memory_order_relaxed) ^ cached[k + 2];
+      d3 |= words[k + 3].load(std::memory_order_relaxed) ^ cached[k + 3];
+    }
+    if ((d0 | d1 | d2 | d3) != 0) return false;
   }
   for (; i < word_count; ++i)
     if (words[i].load(std::memory_order_relaxed) != cached[i]) return false;
@@ -78,9 +83,11 @@ void copy_and_convert(const Surface& surface, FrameCache& cache, FrameSlot& slot
     cached[i] = word;
     const std::uint64_t indices = word & 0x0F0F0F0F0F0F0F0Full;
     const std::uint64_t pairs = indices | indices >> 4;  // bytes 0, 2, 4, 6 hold two pixels each
-    const std::uint64_t colours[4] = {pair_colours[pairs & 0xFF], pair_colours[pairs >> 16 & 0xFF],
-                                      pair_colours[pairs >> 32 & 0xFF], pair_colours[pairs >> 48 & 0xFF]};
-    std::memcpy(out + std::size_t{i} * 32, colours, sizeof colours);
+    unsigned char* at = out + std::size_t{i} * 32;
+    std::memcpy(at, &pair_colours[pairs & 0xFF], 8);
+    std::memcpy(at + 8, &pair_colours[pairs >> 16 & 0xFF], 8);
+    std::memcpy(at + 16, &pair_colours[pairs >> 32 & 0xFF], 8);
+    std::memcpy(at + 24, &pair_colours[pairs >> 48 & 0xFF], 8);
   }
 }
 

@@ -35,17 +35,19 @@ void on_out_of_memory() {
 struct ThreadStart {
   void (*run)(Host&);
   Host* host;
+  const char* name;
 };
 
 void* thread_entry(void* argument) {
   const ThreadStart start = *static_cast<ThreadStart*>(argument);
   delete static_cast<ThreadStart*>(argument);
+  pthread_setname_np(pthread_self(), start.name);  // as tools such as top -H show it
   start.run(*start.host);
   return nullptr;
 }
 
 // A detached thread at the platform's normal priority, set explicitly rather than inherited.
-void start_thread(void (*run)(Host&), Host& host) {
+void start_thread(void (*run)(Host&), Host& host, const char* name) {
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);
   pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
@@ -55,7 +57,7 @@ void start_thread(void (*run)(Host&), Host& host) {
   normal.sched_priority = 0;
   pthread_attr_setschedparam(&attributes, &normal);
   pthread_t thread;
-  const int failure = pthread_create(&thread, &attributes, thread_entry, new ThreadStart{run, &host});
+  const int failure = pthread_create(&thread, &attributes, thread_entry, new ThreadStart{run, &host, name});
   pthread_attr_destroy(&attributes);
   if (failure != 0) {
     std::fprintf(stderr, "Cannot start a thread: %s\n", std::strerror(failure));
@@ -109,9 +111,9 @@ void run_host(int argc, char** argv, ProgramMain program) {
   capture_start_keys(host);
   // 4. The program thread, then the frame thread.
   program_main = program;
-  start_thread(run_program, host);
+  start_thread(run_program, host, "program");
   host.runtime.screen.frame_thread_started.store(1);
-  start_thread(run_frame_passes, host);
+  start_thread(run_frame_passes, host, "frames");
   // 5. The window and its event loop.
   run_window(host, argc, argv);
 }

@@ -2,10 +2,12 @@
 // standard input, one command a line, and read what they did on standard output.
 //   test_programs script    commands: mode, picture, palette SLOT COLOUR, error LINE, end
 //   test_programs forever   statements without end, each passing the checkpoint
+//   test_programs ticking   a surface that changes once a second, idle in between
 
 #include <poll.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -99,6 +101,21 @@ void run_forever(Runtime& runtime) {
   }
 }
 
+void run_ticking(Runtime& runtime) {
+  set_screen_mode(runtime.screen, graphics_mode);
+  draw_test_picture(runtime.screen);
+  for (std::int64_t shown = -1;; ) {
+    const std::int64_t second = std::chrono::duration_cast<std::chrono::seconds>(
+                                    std::chrono::steady_clock::now().time_since_epoch()).count();
+    if (second != shown) {
+      shown = second;
+      draw_box(runtime.screen, 200, 200, 440, 280, static_cast<ColourIndex>(second % 16), draw_mode_filled);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    checkpoint(runtime, 1);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -111,6 +128,7 @@ int main(int argc, char** argv) {
   argv[1] = argv[0];
   if (which == "script") run_host(argc - 1, argv + 1, run_script);
   if (which == "forever") run_host(argc - 1, argv + 1, run_forever);
+  if (which == "ticking") run_host(argc - 1, argv + 1, run_ticking);
   std::fprintf(stderr, "unknown program %s\n", which.c_str());
   return 2;
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -53,7 +54,7 @@ std::string first_difference(const Image& actual, const Image& expected) {
 ::testing::AssertionResult window_shows(XClient& client, XWindow window, const Image& expected,
                                         const std::string& name) {
   std::string difference;
-  const auto deadline = Clock::now() + 3s;
+  const auto deadline = Clock::now() + 5s;
   do {
     difference = first_difference(client.capture(window), expected);
     if (difference.empty()) return ::testing::AssertionSuccess();
@@ -119,6 +120,24 @@ TEST_F(ProgramInWindow, CloseRequestEndsTheProcessWithStatusZeroWithin100Millise
   ASSERT_TRUE(status) << "still running after a second";
   EXPECT_EQ(*status, 0) << process->standard_error();
   EXPECT_LE(took.count(), 100);
+}
+
+// The scenario also run with the host built for ThreadSanitizer, which slows the process down: draw,
+// frames, a palette change, the close request.
+TEST_F(ProgramInWindow, DrawsShowsAndEndsOnTheCloseRequest) {
+  start("script");
+  run("mode");
+  run("picture");
+  set_screen_mode(screen, graphics_mode);
+  draw_test_picture(screen);
+  EXPECT_TRUE(window_shows(client, window, expected_image(screen), "scenario"));
+  run("palette 0 " + std::to_string(10 + 256 * 20 + 65536 * 30));
+  set_palette(screen, 0, 10 + 256 * 20 + 65536 * 30);
+  EXPECT_TRUE(window_shows(client, window, expected_image(screen), "scenario-palette"));
+  client.send_close_request(window);
+  const auto status = process->wait_exit(10s);
+  ASSERT_TRUE(status);
+  EXPECT_EQ(*status, 0) << process->standard_error();
 }
 
 class ErrorReport : public ProgramInWindow {
@@ -188,6 +207,59 @@ TEST_F(ErrorReport, AnswersFromTheKeyboardAndTheMouse) {
     process.reset();
     ASSERT_TRUE(client.window_gone(window, 2s));
   }
+}
+
+// Under a window manager, which places, frames and closes the window.
+class UnderWindowManager : public ProgramInWindow {
+ protected:
+  void SetUp() override {
+    window_manager = std::make_unique<ChildProcess>(std::vector<std::string>{"openbox", "--sm-disable"});
+    ASSERT_TRUE(client.window_manager_running());
+  }
+  std::unique_ptr<ChildProcess> window_manager;
+};
+
+bool contains(const std::vector<std::string>& names, const std::string& name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+TEST_F(UnderWindowManager, TheWindowLiesWhollyOnTheScreenAndCanBeMovedMinimizedAndClosedButNotResized) {
+  start("script");
+  run("mode");
+  ASSERT_TRUE(client.wait_for_size(window, 640, 480));
+  const WindowGeometry at = client.geometry(window), screen = client.screen_size();
+  EXPECT_GE(at.x, 0);
+  EXPECT_GE(at.y, 0);
+  EXPECT_LE(at.x + at.width, screen.width);
+  EXPECT_LE(at.y + at.height, screen.height);
+  const auto actions = client.atom_names(window, "_NET_WM_ALLOWED_ACTIONS");
+  EXPECT_TRUE(contains(actions, "_NET_WM_ACTION_MOVE"));
+  EXPECT_TRUE(contains(actions, "_NET_WM_ACTION_MINIMIZE"));
+  EXPECT_TRUE(contains(actions, "_NET_WM_ACTION_CLOSE"));
+  EXPECT_FALSE(contains(actions, "_NET_WM_ACTION_RESIZE"));
+  EXPECT_FALSE(contains(actions, "_NET_WM_ACTION_MAXIMIZE_HORZ"));
+  EXPECT_FALSE(contains(actions, "_NET_WM_ACTION_MAXIMIZE_VERT"));
+
+  client.ask_window_manager_to_close(window);
+  const auto status = process->wait_exit(2s);
+  ASSERT_TRUE(status);
+  EXPECT_EQ(*status, 0);
+}
+
+TEST_F(UnderWindowManager, TheErrorReportStaysAboveWithTheProgramWindow) {
+  start("script");
+  run("mode");
+  process->write_line("error 30");
+  const auto box = client.find_window("Unhandled Error #5");
+  ASSERT_TRUE(box);
+  EXPECT_EQ(client.transient_owner(*box), window);
+  const auto state = client.atom_names(*box, "_NET_WM_STATE");
+  EXPECT_TRUE(contains(state, "_NET_WM_STATE_ABOVE"));
+  EXPECT_TRUE(contains(state, "_NET_WM_STATE_MODAL"));
+  const auto deadline = Clock::now() + 3s;
+  while (client.input_focus() != *box && Clock::now() < deadline) std::this_thread::sleep_for(10ms);
+  client.type_key("y");
+  EXPECT_TRUE(process->wait_for_line("continued after line 30"));
 }
 
 TEST(ProgramWithoutDisplay, EndsWithStatusOneAndTheToolkitsMessage) {

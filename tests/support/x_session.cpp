@@ -301,6 +301,67 @@ void XClient::send_close_request(XWindow window) {
   XFlush(display_);
 }
 
+void XClient::ask_window_manager_to_close(XWindow window) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display_, "_NET_CLOSE_WINDOW", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = CurrentTime;
+  event.xclient.data.l[1] = 2;  // from a pager or task bar
+  XSendEvent(display_, DefaultRootWindow(display_), False, SubstructureRedirectMask | SubstructureNotifyMask,
+             &event);
+  XFlush(display_);
+}
+
+bool XClient::window_manager_running(std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  const Atom check = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", False);
+  for (;;) {
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    bool found = XGetWindowProperty(display_, DefaultRootWindow(display_), check, 0, 1, False, XA_WINDOW, &type,
+                                    &format, &count, &after, &data) == Success &&
+                 count == 1;
+    // A window manager that has gone leaves the property behind, naming a window that is gone too.
+    XWindowAttributes attributes;
+    found = found && XGetWindowAttributes(display_, *reinterpret_cast<Window*>(data), &attributes) != 0;
+    if (data != nullptr) XFree(data);
+    if (found) return true;
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+}
+
+std::vector<std::string> XClient::atom_names(XWindow window, const std::string& property) {
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  std::vector<std::string> names;
+  if (XGetWindowProperty(display_, window, XInternAtom(display_, property.c_str(), False), 0, 1024, False, XA_ATOM,
+                         &type, &format, &count, &after, &data) == Success &&
+      data != nullptr) {
+    const auto* atoms = reinterpret_cast<const Atom*>(data);
+    for (unsigned long i = 0; i < count; ++i) {
+      char* name = XGetAtomName(display_, atoms[i]);
+      if (name != nullptr) {
+        names.emplace_back(name);
+        XFree(name);
+      }
+    }
+    XFree(data);
+  }
+  return names;
+}
+
+WindowGeometry XClient::screen_size() {
+  const int screen = DefaultScreen(display_);
+  return WindowGeometry{0, 0, DisplayWidth(display_, screen), DisplayHeight(display_, screen)};
+}
+
 void XClient::type_key(const std::string& key, const std::vector<std::string>& modifiers) {
   auto code_of = [&](const std::string& name) {
     const KeySym keysym = XStringToKeysym(name.c_str());

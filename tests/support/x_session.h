@@ -93,6 +93,13 @@ class XClient {
   XWindow transient_owner(XWindow window);  // WM_TRANSIENT_FOR, 0 for none
   // A window manager's close request: WM_PROTOCOLS with WM_DELETE_WINDOW.
   void send_close_request(XWindow window);
+  // Asks the window manager to close the window, as a task bar does (_NET_CLOSE_WINDOW).
+  void ask_window_manager_to_close(XWindow window);
+  // Waits until a window manager announces itself on the root window (_NET_SUPPORTING_WM_CHECK).
+  bool window_manager_running(std::chrono::milliseconds timeout = 5s);
+  // The names of the atoms in an ATOM-list property.
+  std::vector<std::string> atom_names(XWindow window, const std::string& property);
+  WindowGeometry screen_size();
   // Presses and releases a key named as in keysymdef.h without XK_ ("y", "Return", "F1") through XTest,
   // with the `modifiers` ("Alt_L", "Shift_L") held around it.
   void type_key(const std::string& key, const std::vector<std::string>& modifiers = {});

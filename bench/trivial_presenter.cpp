@@ -1,0 +1,59 @@
+// The yardstick for the window's cost: the least a freeglut program can do to show a 640 x 480 frame
+// 60 times a second. It uploads a new texture once a second and draws it on every timer tick.
+
+#include <GL/freeglut.h>
+
+#include <chrono>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+std::vector<std::uint32_t> frame(640 * 480);
+GLuint texture = 0;
+long shown_second = -1;
+
+void display() {
+  const long second = static_cast<long>(
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
+  if (second != shown_second) {
+    shown_second = second;
+    for (auto& pixel : frame) pixel = 0xFF000000u | static_cast<std::uint32_t>(second * 0x1F3D5B);
+    if (texture != 0) glDeleteTextures(1, &texture);
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 640, 480, 0, GL_BGRA, GL_UNSIGNED_BYTE, frame.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  }
+  glViewport(0, 0, 640, 480);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0, 640, 480, 0, -1, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_TEXTURE_2D);
+  glBegin(GL_QUADS);
+  glTexCoord2f(0, 0), glVertex2f(0, 0);
+  glTexCoord2f(1, 0), glVertex2f(640, 0);
+  glTexCoord2f(1, 1), glVertex2f(640, 480);
+  glTexCoord2f(0, 1), glVertex2f(0, 480);
+  glEnd();
+  glutSwapBuffers();
+}
+
+void tick(int) {
+  glutPostRedisplay();
+  glutTimerFunc(16, tick, 0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  glutInit(&argc, argv);
+  glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGBA | GLUT_DEPTH | GLUT_MULTISAMPLE);  // the same mode as the board's window
+  glutInitWindowSize(640, 480);
+  glutCreateWindow("Trivial presenter");
+  glutDisplayFunc(display);
+  glutTimerFunc(16, tick, 0);
+  glutMainLoop();
+}

@@ -1,0 +1,120 @@
+// The statement checkpoint: pause, stop and the run-time error report, with the message box replaced.
+
+#include "host/checkpoint.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/message_box.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct ShownBox {
+  std::string title, text;
+  BoxButtons buttons;
+  BoxOwner owner;
+};
+std::vector<ShownBox> shown_boxes;
+BoxAnswer next_answer = BoxAnswer::yes;
+
+BoxAnswer answer_box(std::string_view title, std::string_view text, BoxButtons buttons, BoxOwner owner) {
+  shown_boxes.push_back({std::string(title), std::string(text), buttons, owner});
+  return next_answer;
+}
+
+class Checkpoint : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    shown_boxes.clear();
+    set_message_box_service(answer_box);
+  }
+  void TearDown() override { set_message_box_service(nullptr); }
+
+  // A checkpoint that may never return runs on a thread of its own, left behind with flags that live on.
+  static HostFlags& lasting_flags() { return *new HostFlags; }
+  static void check_in_background(HostFlags& flags, std::uint32_t line) {
+    std::thread([&flags, line] { check_events(flags, line); }).detach();
+  }
+  static bool becomes_set(const std::atomic<std::uint8_t>& flag, std::chrono::milliseconds timeout = 2s) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (flag.load() == 0)
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      else std::this_thread::sleep_for(1ms);
+    return true;
+  }
+};
+
+TEST_F(Checkpoint, HoldsThePausedProgramUntilThePauseEnds) {
+  HostFlags flags;
+  flags.paused.store(1);
+  flags.event_pending.store(1);
+  std::atomic<std::uint8_t> returned{0};
+  std::thread program([&] {
+    check_events(flags, 7);
+    returned.store(1);
+  });
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(returned.load(), 0);
+  EXPECT_EQ(flags.event_pending.load(), 0);
+  flags.paused.store(0);
+  EXPECT_TRUE(becomes_set(returned, 100ms));  // polls every 10 ms
+  program.join();
+  EXPECT_TRUE(shown_boxes.empty());
+}
+
+TEST_F(Checkpoint, AStopRequestParksTheProgramForGoodEvenWhilePaused) {
+  HostFlags& flags = lasting_flags();
+  flags.paused.store(1);
+  flags.stop_requested.store(1);
+  flags.event_pending.store(1);
+  check_in_background(flags, 3);
+  EXPECT_TRUE(becomes_set(flags.program_stopped));
+}
+
+TEST_F(Checkpoint, YesToTheReportClearsTheErrorAndGoesOn) {
+  HostFlags flags;
+  raise_error(flags, error_illegal_function_call);
+  raise_error(flags, error_out_of_data);  // the second error of the statement is dropped
+  next_answer = BoxAnswer::yes;
+  check_events(flags, 22);
+  ASSERT_EQ(shown_boxes.size(), 1u);
+  EXPECT_EQ(shown_boxes[0].title, "Unhandled Error #5");
+  EXPECT_EQ(shown_boxes[0].text, "Line: 22 (in main module)\nIllegal function call\nContinue?");
+  EXPECT_EQ(shown_boxes[0].buttons, BoxButtons::yes_no);
+  EXPECT_EQ(shown_boxes[0].owner, BoxOwner::program_window);
+  EXPECT_EQ(flags.pending_error.load(), 0u);
+  EXPECT_EQ(flags.error_line.load(), 22u);
+  EXPECT_EQ(flags.exit_requested.load(), 0);
+
+  check_events(flags, 23);  // nothing pending any more
+  EXPECT_EQ(shown_boxes.size(), 1u);
+}
+
+TEST_F(Checkpoint, NoToTheReportEndsTheProgram) {
+  HostFlags& flags = lasting_flags();
+  raise_error(flags, error_out_of_data);
+  next_answer = BoxAnswer::no;
+  check_in_background(flags, 41);
+  EXPECT_TRUE(becomes_set(flags.program_stopped));
+  EXPECT_EQ(flags.exit_requested.load(), 1);
+  ASSERT_EQ(shown_boxes.size(), 1u);
+  EXPECT_EQ(shown_boxes[0].title, "Unhandled Error #4");
+  EXPECT_EQ(shown_boxes[0].text, "Line: 41 (in main module)\nOut of DATA\nContinue?");
+}
+
+TEST(ErrorReportTexts, NameTheKnownErrorsAndCallTheRestUnprintable) {
+  EXPECT_STREQ(error_message(4), "Out of DATA");
+  EXPECT_STREQ(error_message(5), "Illegal function call");
+  EXPECT_STREQ(error_message(6), "Unprintable error");
+  EXPECT_EQ(error_report_text(4294967295u, 77), "Line: 4294967295 (in main module)\nUnprintable error\nContinue?");
+  EXPECT_EQ(error_report_title(77), "Unhandled Error #77");
+}
+
+}  // namespace

@@ -1,0 +1,174 @@
+// Frame slots, build_frame and the window's choice of frame, without a display.
+
+#include "host/frames.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/message_box.h"
+#include "screen/box.h"
+#include "tests/host/test_picture.h"
+
+namespace {
+
+class Frames : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    set_screen_mode(screen, graphics_mode);
+    screen.frame_thread_started.store(1);
+  }
+  void change_a_pixel() {
+    draw_box(screen, 0, 0, 0, 0, static_cast<ColourIndex>(++ink % 16), draw_mode_filled);
+  }
+  std::vector<std::int32_t> states() {
+    std::vector<std::int32_t> result;
+    for (const auto& slot : frames.slots) result.push_back(slot.state);
+    return result;
+  }
+  std::int64_t number_of(int slot) const { return frames.slots[slot].number; }
+
+  HostFlags flags;
+  Screen screen{flags};
+  FrameSlots frames;
+  int ink = 0;
+};
+
+TEST_F(Frames, EveryPixelIsItsPaletteEntry) {
+  draw_test_picture(screen);
+  build_frame(frames, screen);
+  const FrameChoice shown = choose_frame_to_show(frames);
+  ASSERT_GE(shown.best, 0);
+  const FrameSlot& slot = frames.slots[shown.best];
+  ASSERT_EQ(slot.width, 640);
+  ASSERT_EQ(slot.height, 480);
+  EXPECT_EQ(slot.capacity, 640 * 480 * 4);
+  const Surface& surface = *screen.surface;
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x)
+      ASSERT_EQ(slot.pixels[y * 640 + x], default_palette[pixel_at(surface, x, y)]) << "at " << x << ", " << y;
+}
+
+TEST_F(Frames, TheFirstFrameIsNumberOneAndNewerFramesReplaceOlderOnesInOrder) {
+  build_frame(frames, screen);
+  EXPECT_EQ(states(), (std::vector<std::int32_t>{slot_free, slot_free, slot_ready}));
+  EXPECT_EQ(frames.latest_frame.load(), 1);
+  FrameChoice choice = choose_frame_to_show(frames);
+  EXPECT_EQ(choice.best, 2);
+  EXPECT_EQ(choice.shown_before, -1);
+  EXPECT_EQ(number_of(2), 1);
+
+  // Two frames built before the window looks again: only the newer is shown, the older never.
+  change_a_pixel();
+  build_frame(frames, screen);
+  change_a_pixel();
+  build_frame(frames, screen);
+  EXPECT_EQ(states(), (std::vector<std::int32_t>{slot_ready, slot_ready, slot_shown}));
+  choice = choose_frame_to_show(frames);
+  EXPECT_EQ(choice.shown_before, 2);
+  EXPECT_EQ(choice.best, 0);
+  EXPECT_EQ(number_of(0), 3);
+  EXPECT_EQ(states(), (std::vector<std::int32_t>{slot_shown, slot_free, slot_free}));
+
+  // Nothing new: the shown frame stays.
+  choice = choose_frame_to_show(frames);
+  EXPECT_EQ(choice.best, 0);
+  EXPECT_EQ(choice.shown_before, 0);
+}
+
+TEST_F(Frames, AReadyFrameOlderThanTheShownOneIsNeverShownAndIsReusedFirst) {
+  frames.slots[0].state = slot_shown;
+  frames.slots[0].number = 5;
+  frames.slots[1].state = slot_ready;
+  frames.slots[1].number = 4;
+  frames.slots[2].state = slot_ready;
+  frames.slots[2].number = 3;
+  frames.frame_counter = 6;
+  const FrameChoice choice = choose_frame_to_show(frames);
+  EXPECT_EQ(choice.best, 0);
+  EXPECT_EQ(states(), (std::vector<std::int32_t>{slot_shown, slot_ready, slot_ready}));
+
+  // With no slot free, the oldest ready frame is built over.
+  build_frame(frames, screen);
+  EXPECT_EQ(number_of(2), 6);
+  EXPECT_EQ(states(), (std::vector<std::int32_t>{slot_shown, slot_ready, slot_ready}));
+}
+
+TEST_F(Frames, AnUnchangedSurfaceGivesTheSlotBackButMovesTheLatestFrame) {
+  build_frame(frames, screen);
+  choose_frame_to_show(frames);
+  build_frame(frames, screen);
+  EXPECT_EQ(states(), (std::vector<std::int32_t>{slot_free, slot_free, slot_shown}));
+  EXPECT_EQ(frames.latest_frame.load(), 2);
+  EXPECT_EQ(frames.frame_counter, 3);
+}
+
+TEST_F(Frames, APaletteChangeAloneOrAFullScreenChangeMakesANewFrame) {
+  draw_test_picture(screen);
+  build_frame(frames, screen);
+  choose_frame_to_show(frames);
+
+  set_palette(screen, 3, 63 + 256 * 32);  // no pixel changes
+  build_frame(frames, screen);
+  const FrameChoice recoloured = choose_frame_to_show(frames);
+  ASSERT_NE(recoloured.best, recoloured.shown_before);
+  const FrameSlot& slot = frames.slots[recoloured.best];
+  const std::uint32_t orange = rgb(255, 130, 0);
+  EXPECT_EQ(slot.pixels[3 * 40 + 5], orange);    // the band of index 3
+  EXPECT_EQ(slot.pixels[2 * 40 + 5], default_palette[2]);
+
+  frames.cache.force_rebuild.store(1);
+  build_frame(frames, screen);
+  const FrameChoice forced = choose_frame_to_show(frames);
+  EXPECT_NE(forced.best, forced.shown_before);
+  EXPECT_EQ(frames.cache.force_rebuild.load(), 0);
+}
+
+TEST_F(Frames, TheFrameThreadStandsAsideForASurfaceChangeAndBuildsNothingMeanwhile) {
+  screen.mode_change_state.store(1);
+  build_frame(frames, screen);
+  EXPECT_EQ(screen.mode_change_state.load(), 2);
+  build_frame(frames, screen);  // still granted: no frame
+  EXPECT_EQ(frames.latest_frame.load(), 0);
+  EXPECT_EQ(states(), (std::vector<std::int32_t>{slot_free, slot_free, slot_free}));
+  screen.mode_change_state.store(0);
+  build_frame(frames, screen);
+  EXPECT_EQ(frames.latest_frame.load(), 1);
+}
+
+std::vector<std::string> alerts;
+BoxAnswer record_alert(std::string_view title, std::string_view text, BoxButtons buttons, BoxOwner owner) {
+  EXPECT_EQ(buttons, BoxButtons::ok);
+  EXPECT_EQ(owner, BoxOwner::none);
+  alerts.push_back(std::string(title) + ": " + std::string(text));
+  return BoxAnswer::ok;
+}
+
+TEST_F(Frames, WithNoSlotToFillTheAlertIsShownAndNoFrameBuilt) {
+  for (auto& slot : frames.slots) slot.state = slot_filling;
+  alerts.clear();
+  set_message_box_service(record_alert);
+  build_frame(frames, screen);
+  set_message_box_service(nullptr);
+  EXPECT_EQ(alerts, std::vector<std::string>{"Alert: Software frame buffer: Failed to find available frame"});
+  EXPECT_EQ(frames.latest_frame.load(), 0);
+}
+
+TEST(PaddedFrame, RepeatsTheLastColumnAndRowIntoPowerOfTwoSides) {
+  EXPECT_EQ(power_of_two_above(640), 1024);
+  EXPECT_EQ(power_of_two_above(480), 512);
+  EXPECT_EQ(power_of_two_above(512), 512);
+  FrameSlot slot;
+  slot.width = 3;
+  slot.height = 2;
+  slot.pixels = std::make_unique<std::uint32_t[]>(6);
+  for (std::uint32_t i = 0; i < 6; ++i) slot.pixels[i] = i + 1;
+  const auto padded = pad_frame(slot, 4, 4);
+  EXPECT_EQ(padded, (std::vector<std::uint32_t>{1, 2, 3, 3,  //
+                                                4, 5, 6, 6,  //
+                                                4, 5, 6, 6,  //
+                                                0, 0, 0, 0}));
+}
+
+}  // namespace
