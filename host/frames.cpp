@@ -3,6 +3,7 @@
 #include <cstring>
 #include <thread>
 
+#include "host/frame_conversion.h"
 #include "host/message_box.h"
 
 namespace {
@@ -66,29 +67,10 @@ bool surface_matches_cache(const Surface& surface, const FrameCache& cache) {
   return true;
 }
 
-// Copies the surface into the cache and converts it into the slot's pixels: two pixels of indices
-// 0 to 15 make one byte (the low one in the low nibble), which picks both frame pixels at once.
 void copy_and_convert(const Surface& surface, FrameCache& cache, FrameSlot& slot) {
   for (std::size_t c = 0; c < cache.palette.size(); ++c) cache.palette[c] = surface.palette[c].load();
-  std::array<std::uint64_t, 256> pair_colours;
-  for (std::uint32_t pair = 0; pair < 256; ++pair)
-    pair_colours[pair] = cache.palette[pair & 15] | std::uint64_t{cache.palette[pair >> 4]} << 32;
-
-  const std::uint32_t word_count = cache.size / pixels_per_word;
-  const PixelWord* words = surface.pixels.get();
-  std::uint64_t* cached = cache.pixels.get();
-  auto* out = reinterpret_cast<unsigned char*>(slot.pixels.get());
-  for (std::uint32_t i = 0; i < word_count; ++i) {
-    const std::uint64_t word = words[i].load(std::memory_order_relaxed);
-    cached[i] = word;
-    const std::uint64_t indices = word & 0x0F0F0F0F0F0F0F0Full;
-    const std::uint64_t pairs = indices | indices >> 4;  // bytes 0, 2, 4, 6 hold two pixels each
-    unsigned char* at = out + std::size_t{i} * 32;
-    std::memcpy(at, &pair_colours[pairs & 0xFF], 8);
-    std::memcpy(at + 8, &pair_colours[pairs >> 16 & 0xFF], 8);
-    std::memcpy(at + 16, &pair_colours[pairs >> 32 & 0xFF], 8);
-    std::memcpy(at + 24, &pair_colours[pairs >> 48 & 0xFF], 8);
-  }
+  convert_pixels(surface.pixels.get(), cache.pixels.get(), slot.pixels.get(), cache.size / pixels_per_word,
+                 cache.palette);
 }
 
 void build_from(FrameSlots& frames, const Surface& surface) {

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "host/frame_conversion.h"
 #include "host/message_box.h"
 #include "screen/box.h"
 #include "tests/host/test_picture.h"
@@ -169,6 +171,39 @@ TEST(PaddedFrame, RepeatsTheLastColumnAndRowIntoPowerOfTwoSides) {
                                                 4, 5, 6, 6,  //
                                                 4, 5, 6, 6,  //
                                                 0, 0, 0, 0}));
+}
+
+}  // namespace
+
+namespace {
+
+// Both forms of the conversion against the plain rule, over every index in every position of a word,
+// a palette with all four bytes distinct, and a tail of an odd number of words.
+TEST(FrameConversion, EveryFormGivesEachPixelItsPaletteEntry) {
+  constexpr std::uint32_t word_count = 37;
+  std::vector<PixelWord> words(word_count);
+  std::vector<std::uint8_t> indices(word_count * 8);
+  for (std::size_t i = 0; i < indices.size(); ++i) indices[i] = static_cast<std::uint8_t>((i * 7 + i / 16) % 16);
+  for (std::uint32_t w = 0; w < word_count; ++w) {
+    std::uint64_t word;
+    std::memcpy(&word, &indices[w * 8], 8);
+    words[w].store(word);
+  }
+  std::array<PaletteEntry, 16> palette;
+  for (std::uint32_t i = 0; i < 16; ++i) palette[i] = 0x01000000u * (16 - i) + rgb(i * 16 + 1, i * 8 + 2, 255 - i);
+
+  using Conversion = void (*)(const PixelWord*, std::uint64_t*, std::uint32_t*, std::uint32_t,
+                              const std::array<PaletteEntry, 16>&);
+  std::vector<std::pair<const char*, Conversion>> forms = {{"portable", convert_pixels_portable}};
+  if (processor_has_ssse3()) forms.emplace_back("ssse3", convert_pixels_ssse3);
+  for (const auto& [name, convert] : forms) {
+    SCOPED_TRACE(name);
+    alignas(16) std::uint64_t cached[word_count] = {};
+    alignas(16) std::uint32_t frame[word_count * 8] = {};
+    convert(words.data(), cached, frame, word_count, palette);
+    for (std::uint32_t w = 0; w < word_count; ++w) ASSERT_EQ(cached[w], words[w].load());
+    for (std::size_t p = 0; p < indices.size(); ++p) ASSERT_EQ(frame[p], palette[indices[p]]) << "pixel " << p;
+  }
 }
 
 }  // namespace

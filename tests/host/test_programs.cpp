@@ -1,15 +1,18 @@
 // Small programs for the program thread, run through the real host: the tests drive them through
 // standard input, one command a line, and read what they did on standard output.
-//   test_programs script    commands: mode, picture, palette SLOT COLOUR, error LINE, end
+//   test_programs script    commands: mode, picture, palette SLOT COLOUR, error LINE, eat, end
 //   test_programs forever   statements without end, each passing the checkpoint
 //   test_programs ticking   a surface that changes once a second, idle in between
 
 #include <poll.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <vector>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -51,6 +54,20 @@ bool next_command(std::string& line) {
   }
 }
 
+// Leaves the process a little room to grow, then takes it all in large blocks: the host's handler
+// for the failed allocation takes over from here.
+void exhaust_memory() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  rlim_t used = 0;
+  while (std::getline(status, line))
+    if (line.rfind("VmSize:", 0) == 0) used = std::stoull(line.substr(7)) * 1024;
+  const rlimit limit{used + (256u << 20), used + (256u << 20)};
+  setrlimit(RLIMIT_AS, &limit);
+  static std::vector<char*> hoard;
+  for (;;) hoard.push_back(new char[32u << 20]);
+}
+
 void run_script(Runtime& runtime) {
   Screen& screen = runtime.screen;
   std::uint32_t line = 1;
@@ -83,6 +100,8 @@ void run_script(Runtime& runtime) {
       print_text(screen, "continued", false);
       say("continued after line " + std::to_string(line));
       continue;
+    } else if (verb == "eat") {
+      exhaust_memory();
     } else if (verb == "end") {
       say("end");
       return;

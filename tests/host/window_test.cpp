@@ -209,6 +209,39 @@ TEST_F(ErrorReport, AnswersFromTheKeyboardAndTheMouse) {
   }
 }
 
+TEST_F(ProgramInWindow, RunningOutOfMemoryIsReportedAndEndsWithStatusOne) {
+  start("script");
+  run("mode");
+  process->write_line("eat");
+  const auto box = client.find_window("Critical Error #7");
+  ASSERT_TRUE(box) << process->standard_error();
+  EXPECT_EQ(client.text_property(*box, "MESSAGE_BOX_TEXT"), "Out of memory");
+  EXPECT_EQ(client.transient_owner(*box), window);
+  EXPECT_FALSE(process->wait_exit(100ms));  // waits for the answer
+  const auto deadline = Clock::now() + 3s;
+  while (client.input_focus() != *box && Clock::now() < deadline) std::this_thread::sleep_for(10ms);
+  client.type_key("Return");
+  const auto status = process->wait_exit(2s);
+  ASSERT_TRUE(status);
+  EXPECT_EQ(*status, 1);
+}
+
+// A display whose GL cannot multisample: the window opens without it.
+TEST(DisplayWithoutMultisampling, OpensTheWindowAllTheSame) {
+  XServer fifteen_bit("1024x768x15", false);
+  ChildProcess process({TEST_PROGRAMS, "script"}, {"DISPLAY=" + fifteen_bit.display_name()});
+  XClient client(fifteen_bit.display_name());
+  const auto window = client.find_window("Untitled");
+  ASSERT_TRUE(window) << process.standard_error();
+  process.write_line("mode");
+  ASSERT_TRUE(process.wait_for_line("mode done"));
+  EXPECT_TRUE(client.wait_for_size(*window, 640, 480));
+  client.send_close_request(*window);
+  const auto status = process.wait_exit(2s);
+  ASSERT_TRUE(status);
+  EXPECT_EQ(*status, 0) << process.standard_error();
+}
+
 // Under a window manager, which places, frames and closes the window.
 class UnderWindowManager : public ProgramInWindow {
  protected:

@@ -61,7 +61,7 @@ pid_t spawn(const std::vector<std::string>& arguments, const std::vector<std::st
 
 // --- XServer ---------------------------------------------------------------------------------------
 
-XServer::XServer(const std::string& screen_size) {
+XServer::XServer(const std::string& screen_size, bool make_default) {
   int number_pipe[2];
   if (pipe2(number_pipe, O_CLOEXEC) != 0) fail("pipe");
   posix_spawn_file_actions_t actions;
@@ -85,7 +85,7 @@ XServer::XServer(const std::string& screen_size) {
   close(number_pipe[0]);
   if (number.empty()) throw std::runtime_error("Xvfb did not start");
   display_name_ = ":" + number;
-  setenv("DISPLAY", display_name_.c_str(), 1);
+  if (make_default) setenv("DISPLAY", display_name_.c_str(), 1);
 }
 
 XServer::~XServer() {
@@ -181,8 +181,8 @@ std::string ChildProcess::standard_error() {
 
 // --- XClient ---------------------------------------------------------------------------------------
 
-XClient::XClient() {
-  display_ = XOpenDisplay(nullptr);
+XClient::XClient(const std::string& display_name) {
+  display_ = XOpenDisplay(display_name.empty() ? nullptr : display_name.c_str());
   if (display_ == nullptr) throw std::runtime_error("cannot open the display");
   // A window may go at any moment while it is looked at: such requests fail, and the caller sees it.
   XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });

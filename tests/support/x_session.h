@@ -23,10 +23,10 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 // Xvfb on a display number of its own (-displayfd), with -noreset so that lock and key state survive
-// the last client's going. Sets DISPLAY for this process and its children.
+// the last client's going. The default server sets DISPLAY for this process and its children.
 class XServer {
  public:
-  explicit XServer(const std::string& screen_size = "1920x1080x24");
+  explicit XServer(const std::string& screen_size = "1920x1080x24", bool make_default = true);
   ~XServer();
   XServer(const XServer&) = delete;
   XServer& operator=(const XServer&) = delete;
@@ -76,7 +76,8 @@ struct WindowGeometry {
 
 class XClient {
  public:
-  XClient();
+  // Connects to `display_name`, or to DISPLAY when it is empty.
+  explicit XClient(const std::string& display_name = "");
   ~XClient();
   XClient(const XClient&) = delete;
   XClient& operator=(const XClient&) = delete;

@@ -1,0 +1,19 @@
+#pragma once
+// Turning surface pixels into frame pixels: each word of 8 colour indices is copied into the frame
+// cache and its pixels written out as their palette entries.
+
+#include <array>
+#include <cstdint>
+
+#include "screen/surface.h"
+
+// Picks the fastest form the processor has.
+void convert_pixels(const PixelWord* words, std::uint64_t* cached, std::uint32_t* frame, std::uint32_t word_count,
+                    const std::array<PaletteEntry, 16>& palette);
+
+// The forms themselves, for the tests: any x86-64 processor, and one with SSSE3's byte shuffle.
+void convert_pixels_portable(const PixelWord* words, std::uint64_t* cached, std::uint32_t* frame,
+                             std::uint32_t word_count, const std::array<PaletteEntry, 16>& palette);
+void convert_pixels_ssse3(const PixelWord* words, std::uint64_t* cached, std::uint32_t* frame,
+                          std::uint32_t word_count, const std::array<PaletteEntry, 16>& palette);
+bool processor_has_ssse3();
