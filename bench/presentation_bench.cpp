@@ -1,18 +1,21 @@
 // What presenting costs while the surface changes once a second, measured on an X server of our own
 // over 10 s from the per-thread CPU times: the frame thread against its bound of 1% of one core, and
-// the window thread and resident memory beside a trivial freeglut program presenting the same frame
-// size 60 times a second, measured in the same run. Ours may take at most 5 MB more memory.
+// the window thread and resident memory (the median over the span) beside a trivial freeglut program
+// presenting the same frame size 60 times a second, measured in the same run. Ours may take at most
+// 5 MB more memory.
 
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/support/x_session.h"
 
@@ -71,7 +74,12 @@ Measured measure(const std::vector<std::string>& command, std::chrono::seconds s
   std::this_thread::sleep_for(2s);  // past start-up
   const auto before = thread_cpu_seconds(process.pid());
   const auto start = std::chrono::steady_clock::now();
-  std::this_thread::sleep_for(span);
+  // Resident memory moves by a megabyte or so as the GL driver works: take the median of samples.
+  std::vector<double> resident;
+  while (std::chrono::steady_clock::now() - start < span) {
+    std::this_thread::sleep_for(250ms);
+    resident.push_back(resident_megabytes(process.pid()));
+  }
   const auto after = thread_cpu_seconds(process.pid());
   const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   Measured measured;
@@ -79,7 +87,8 @@ Measured measure(const std::vector<std::string>& command, std::chrono::seconds s
     const auto earlier = before.find(name);
     measured.core_share[name] = (seconds - (earlier == before.end() ? 0 : earlier->second)) / elapsed;
   }
-  measured.resident_mb = resident_megabytes(process.pid());
+  std::sort(resident.begin(), resident.end());
+  measured.resident_mb = resident[resident.size() / 2];
   return measured;
 }
 

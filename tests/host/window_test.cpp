@@ -242,6 +242,19 @@ TEST(DisplayWithoutMultisampling, OpensTheWindowAllTheSame) {
   EXPECT_EQ(*status, 0) << process.standard_error();
 }
 
+TEST(DisplayGoingAway, EndsTheProcessWithStatusOneAtOnce) {
+  auto server = std::make_unique<XServer>("1024x768x24", false);
+  ChildProcess process({TEST_PROGRAMS, "forever"}, {"DISPLAY=" + server->display_name()});
+  {
+    XClient client(server->display_name());
+    ASSERT_TRUE(client.find_window("Untitled"));
+  }
+  server.reset();
+  const auto status = process.wait_exit(1s);
+  ASSERT_TRUE(status);
+  EXPECT_EQ(*status, 1);
+}
+
 // Under a window manager, which places, frames and closes the window.
 class UnderWindowManager : public ProgramInWindow {
  protected:
