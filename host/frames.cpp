@@ -1,5 +1,7 @@
 #include "host/frames.h"
 
+#include <emmintrin.h>
+
 #include <cstring>
 #include <thread>
 
@@ -42,8 +44,9 @@ void release_slot(FrameSlots& frames, int index, FrameSlotState state) {
   frames.slots[index].state = state;
 }
 
-// Compares the surface with the cached copy. Four independent differences a step keep the word loads
-// flowing; a block is finished before the test so that the loop stays short.
+// Compares the surface with the cached copy. The surface is read a word at a time, as it must be while
+// the program thread writes it; the cache is plain memory, read two words a load. A block is finished
+// before the test so that the loop stays short.
 bool surface_matches_cache(const Surface& surface, const FrameCache& cache) {
   const std::uint32_t word_count = cache.size / pixels_per_word;
   const PixelWord* words = surface.pixels.get();
@@ -51,14 +54,17 @@ bool surface_matches_cache(const Surface& surface, const FrameCache& cache) {
   constexpr std::uint32_t block = 128;
   std::uint32_t i = 0;
   for (; i + block <= word_count; i += block) {
-    std::uint64_t d0 = 0, d1 = 0, d2 = 0, d3 = 0;
+    __m128i d0 = _mm_setzero_si128(), d1 = _mm_setzero_si128();
     for (std::uint32_t k = i; k < i + block; k += 4) {
-      d0 |= words[k].load(std::memory_order_relaxed) ^ cached[k];
-      d1 |= words[k + 1].load(std::memory_order_relaxed) ^ cached[k + 1];
-      d2 |= words[k + 2].load(std::memory_order_relaxed) ^ cached[k + 2];
-      d3 |= words[k + 3].load(std::memory_order_relaxed) ^ cached[k + 3];
+      const __m128i a = _mm_set_epi64x(static_cast<long long>(words[k + 1].load(std::memory_order_relaxed)),
+                                       static_cast<long long>(words[k].load(std::memory_order_relaxed)));
+      const __m128i b = _mm_set_epi64x(static_cast<long long>(words[k + 3].load(std::memory_order_relaxed)),
+                                       static_cast<long long>(words[k + 2].load(std::memory_order_relaxed)));
+      d0 = _mm_or_si128(d0, _mm_xor_si128(a, _mm_loadu_si128(reinterpret_cast<const __m128i*>(cached + k))));
+      d1 = _mm_or_si128(d1, _mm_xor_si128(b, _mm_loadu_si128(reinterpret_cast<const __m128i*>(cached + k + 2))));
     }
-    if ((d0 | d1 | d2 | d3) != 0) return false;
+    const __m128i d = _mm_or_si128(d0, d1);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(d, _mm_setzero_si128())) != 0xFFFF) return false;
   }
   for (; i < word_count; ++i)
     if (words[i].load(std::memory_order_relaxed) != cached[i]) return false;

@@ -5,14 +5,11 @@
 //   test_programs ticking   a surface that changes once a second, idle in between
 
 #include <poll.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <vector>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -54,18 +51,11 @@ bool next_command(std::string& line) {
   }
 }
 
-// Leaves the process a little room to grow, then takes it all in large blocks: the host's handler
-// for the failed allocation takes over from here.
+// Asks for more memory than any address space holds: the host's handler for the failed allocation
+// takes over from here, while the rest of the process still has room to show its box.
 void exhaust_memory() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  rlim_t used = 0;
-  while (std::getline(status, line))
-    if (line.rfind("VmSize:", 0) == 0) used = std::stoull(line.substr(7)) * 1024;
-  const rlimit limit{used + (256u << 20), used + (256u << 20)};
-  setrlimit(RLIMIT_AS, &limit);
-  static std::vector<char*> hoard;
-  for (;;) hoard.push_back(new char[32u << 20]);
+  char* never = new char[std::size_t{1} << 62];
+  say("allocated " + std::to_string(reinterpret_cast<std::uintptr_t>(never)));
 }
 
 void run_script(Runtime& runtime) {

@@ -89,9 +89,19 @@ XServer::XServer(const std::string& screen_size, bool make_default) {
 }
 
 XServer::~XServer() {
-  if (pid_ > 0) {
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
+  if (pid_ <= 0) return;
+  kill(pid_, SIGTERM);
+  // The server may take the signal on a thread other than its main loop's, which then sleeps until the
+  // next request: a connection wakes it. If it still lingers, it is killed.
+  if (Display* wake = XOpenDisplay(display_name_.c_str())) XCloseDisplay(wake);
+  const auto deadline = Clock::now() + 3s;
+  while (waitpid(pid_, nullptr, WNOHANG) == 0) {
+    if (Clock::now() >= deadline) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+      return;
+    }
+    std::this_thread::sleep_for(5ms);
   }
 }
 
