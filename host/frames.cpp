@@ -16,7 +16,7 @@ void grant_surface_change(Screen& screen) {
   if (screen.mode_change_state.compare_exchange_strong(requested, 2)) std::this_thread::yield();
 }
 
-// Step 4 of a build: the oldest ready frame that was never shown, or better a free slot, highest first.
+// The slot to fill: the oldest ready frame that was never shown, or better a free slot, highest first.
 int reserve_slot(FrameSlots& frames) {
   std::lock_guard guard(frames.lock);
   int chosen = -1;

@@ -1,10 +1,11 @@
 #pragma once
-// The keyboard's part in start-up and in the frame passes.
+// The keyboard's places in start-up and in the frame passes. Key handling is not built yet: both do
+// nothing for now, and the keyboard fills them in.
 
 struct Host;
 
-// Start-up step 2: takes the keys already held when the program starts.
+// At start-up: will take the keys already held when the program starts.
 inline void capture_start_keys(Host&) {}
 
-// Every second frame pass: passes changes of the lock keys on as key presses.
+// On every second frame pass: will pass changes of the lock keys on as key presses.
 inline void sync_lock_keys(Host&) {}
