@@ -130,8 +130,8 @@ int main(int argc, char** argv) {
   const double* atomic_words = reporter.find("print_roll_row");
   const double* plain_words = reporter.find("print_roll_row_plain_words");
   if (atomic_words != nullptr && plain_words != nullptr)
-    std::printf("%-36s %12.1f %12.1f %7.2fx  (the same rows in plain 64-bit stores)\n",
-                "printing, against word stores", *atomic_words, *plain_words, *atomic_words / *plain_words);
+    std::printf("%-36s %12.1f %12.1f %7.2fx  (the same rows in plain 64-bit stores)\n", "printing, against word stores",
+                *atomic_words, *plain_words, *atomic_words / *plain_words);
   if (const double* n = reporter.find("whole_number_text")) std::printf("%-36s %12.1f\n", "number_to_text(343)", *n);
   benchmark::Shutdown();
   return within ? 0 : 1;

@@ -21,9 +21,7 @@ std::string format_text(const char* format, Args... args) {
 
 }  // namespace
 
-void sleep_milliseconds(int milliseconds) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
+void sleep_milliseconds(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
 void check_events(HostFlags& flags, std::uint32_t line) {
   flags.event_pending.store(0);
@@ -45,9 +43,12 @@ void acknowledge_stop(HostFlags& flags) {
 
 const char* error_message(std::uint32_t code) {
   switch (code) {
-    case error_out_of_data: return "Out of DATA";
-    case error_illegal_function_call: return "Illegal function call";
-    default: return "Unprintable error";
+    case error_out_of_data:
+      return "Out of DATA";
+    case error_illegal_function_call:
+      return "Illegal function call";
+    default:
+      return "Unprintable error";
   }
 }
 

@@ -60,7 +60,8 @@ __attribute__((target("ssse3"))) void convert_pixels_ssse3(const PixelWord* word
     _mm_stream_si128(out + 3, _mm_unpackhi_epi16(bg_high, ra_high));
   }
   _mm_sfence();  // the streamed frame is complete before the slot is handed on
-  if (i < word_count) convert_pixels_portable(words + i, cached + i, frame + std::size_t{i} * 8, word_count - i, palette);
+  if (i < word_count)
+    convert_pixels_portable(words + i, cached + i, frame + std::size_t{i} * 8, word_count - i, palette);
 }
 
 bool processor_has_ssse3() {

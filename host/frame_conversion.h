@@ -14,6 +14,6 @@ void convert_pixels(const PixelWord* words, std::uint64_t* cached, std::uint32_t
 // The forms themselves, for the tests: any x86-64 processor, and one with SSSE3's byte shuffle.
 void convert_pixels_portable(const PixelWord* words, std::uint64_t* cached, std::uint32_t* frame,
                              std::uint32_t word_count, const std::array<PaletteEntry, 16>& palette);
-void convert_pixels_ssse3(const PixelWord* words, std::uint64_t* cached, std::uint32_t* frame,
-                          std::uint32_t word_count, const std::array<PaletteEntry, 16>& palette);
+void convert_pixels_ssse3(const PixelWord* words, std::uint64_t* cached, std::uint32_t* frame, std::uint32_t word_count,
+                          const std::array<PaletteEntry, 16>& palette);
 bool processor_has_ssse3();

@@ -82,8 +82,7 @@ void copy_and_convert(const Surface& surface, FrameCache& cache, FrameSlot& slot
 void build_from(FrameSlots& frames, const Surface& surface) {
   const int index = reserve_slot(frames);
   if (index < 0) {
-    show_message_box("Alert", "Software frame buffer: Failed to find available frame", BoxButtons::ok,
-                     BoxOwner::none);
+    show_message_box("Alert", "Software frame buffer: Failed to find available frame", BoxButtons::ok, BoxOwner::none);
     return;
   }
   FrameSlot& slot = frames.slots[index];
@@ -93,8 +92,7 @@ void build_from(FrameSlots& frames, const Surface& surface) {
   if (cache.size != size) {
     cache.pixels = std::make_unique<std::uint64_t[]>(size / pixels_per_word);
     cache.size = size;
-  } else if (cache.force_rebuild.load() == 0 && cache.have_previous == 1 &&
-             surface_matches_cache(surface, cache)) {
+  } else if (cache.force_rebuild.load() == 0 && cache.have_previous == 1 && surface_matches_cache(surface, cache)) {
     release_slot(frames, index, slot_free);
     frames.latest_frame.store(slot.number);
     return;

@@ -38,8 +38,7 @@ Placement compute_placement(const Presentation& presentation, std::int32_t frame
 struct WindowRect {
   std::int32_t left, top, width, height;
 };
-WindowRect place_frame_rect(const Placement& placement, std::int32_t a, std::int32_t b, std::int32_t c,
-                            std::int32_t d);
+WindowRect place_frame_rect(const Placement& placement, std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d);
 
 // Alt+Enter: window, stretched, stretched smooth, aspect kept, aspect kept smooth, and back to the window.
 void cycle_fullscreen(Presentation& presentation, FrameCache& cache);

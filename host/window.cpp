@@ -1,7 +1,7 @@
 #include "host/window.h"
 
-#include <GL/glew.h>
 #include <GL/freeglut.h>
+#include <GL/glew.h>
 #include <GL/glu.h>
 #include <unistd.h>
 

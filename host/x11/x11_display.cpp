@@ -88,8 +88,7 @@ unsigned long colour(Display* display, unsigned short red, unsigned short green,
   wanted.red = red;
   wanted.green = green;
   wanted.blue = blue;
-  return XAllocColor(display, DefaultColormap(display, DefaultScreen(display)), &wanted) != 0 ? wanted.pixel
-                                                                                             : fallback;
+  return XAllocColor(display, DefaultColormap(display, DefaultScreen(display)), &wanted) != 0 ? wanted.pixel : fallback;
 }
 
 // Text in the program's own 8 x 16 glyphs, so no server font is needed.
@@ -222,8 +221,7 @@ BoxAnswer run_box(Box& box, BoxButtons buttons) {
         if (event.xvisibility.state != VisibilityUnobscured) XRaiseWindow(display, box.window);
         break;
       case ClientMessage:
-        if (event.xclient.message_type == protocols &&
-            static_cast<Atom>(event.xclient.data.l[0]) == delete_window)
+        if (event.xclient.message_type == protocols && static_cast<Atom>(event.xclient.data.l[0]) == delete_window)
           return dismissed;
         break;
       case ButtonPress:
@@ -307,8 +305,7 @@ void adopt_program_window() {
   XFlush(display);
 }
 
-BoxAnswer show_display_message_box(std::string_view title, std::string_view text, BoxButtons buttons,
-                                   BoxOwner owner) {
+BoxAnswer show_display_message_box(std::string_view title, std::string_view text, BoxButtons buttons, BoxOwner owner) {
   Box box;
   box.display = XOpenDisplay(nullptr);
   if (box.display == nullptr) return answer_without_display(title, text, buttons);
@@ -346,9 +343,9 @@ BoxAnswer show_display_message_box(std::string_view title, std::string_view text
   box.window = XCreateSimpleWindow(display, RootWindow(display, screen), box_x, box_y, box.width, box.height, 1,
                                    box.ink, box.face);
   set_window_properties(box, title, text, owner);
-  XSelectInput(display, box.window,
-               ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask |
-                   VisibilityChangeMask);
+  XSelectInput(
+      display, box.window,
+      ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask | VisibilityChangeMask);
   box.gc = XCreateGC(display, box.window, 0, nullptr);
 
   Window previous_focus;

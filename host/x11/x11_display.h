@@ -17,8 +17,7 @@ void adopt_program_window();
 // A modal box on a display connection of its own, run on the calling thread until it is answered:
 // the title, the text's lines, and Yes and No or OK, by mouse or keyboard (Y, N, Enter for the focused
 // button, Escape for No). It is kept above other windows and, when owned, stays with the program window.
-BoxAnswer show_display_message_box(std::string_view title, std::string_view text, BoxButtons buttons,
-                                   BoxOwner owner);
+BoxAnswer show_display_message_box(std::string_view title, std::string_view text, BoxButtons buttons, BoxOwner owner);
 
 // The property of a box's window that carries its text, for assistive tools and tests.
 inline constexpr const char* message_text_property = "MESSAGE_BOX_TEXT";

@@ -44,9 +44,10 @@ class Checkpoint : public ::testing::Test {
   }
   static bool becomes_set(const std::atomic<std::uint8_t>& flag, std::chrono::milliseconds timeout = 2s) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (flag.load() == 0)
+    while (flag.load() == 0) {
       if (std::chrono::steady_clock::now() > deadline) return false;
-      else std::this_thread::sleep_for(1ms);
+      std::this_thread::sleep_for(1ms);
+    }
     return true;
   }
 };

@@ -21,9 +21,7 @@ class Frames : public ::testing::Test {
     set_screen_mode(screen, graphics_mode);
     screen.frame_thread_started.store(1);
   }
-  void change_a_pixel() {
-    draw_box(screen, 0, 0, 0, 0, static_cast<ColourIndex>(++ink % 16), draw_mode_filled);
-  }
+  void change_a_pixel() { draw_box(screen, 0, 0, 0, 0, static_cast<ColourIndex>(++ink % 16), draw_mode_filled); }
   std::vector<std::int32_t> states() {
     std::vector<std::int32_t> result;
     for (const auto& slot : frames.slots) result.push_back(slot.state);
@@ -117,7 +115,7 @@ TEST_F(Frames, APaletteChangeAloneOrAFullScreenChangeMakesANewFrame) {
   ASSERT_NE(recoloured.best, recoloured.shown_before);
   const FrameSlot& slot = frames.slots[recoloured.best];
   const std::uint32_t orange = rgb(255, 130, 0);
-  EXPECT_EQ(slot.pixels[3 * 40 + 5], orange);    // the band of index 3
+  EXPECT_EQ(slot.pixels[3 * 40 + 5], orange);  // the band of index 3
   EXPECT_EQ(slot.pixels[2 * 40 + 5], default_palette[2]);
 
   frames.cache.force_rebuild.store(1);
@@ -192,8 +190,8 @@ TEST(FrameConversion, EveryFormGivesEachPixelItsPaletteEntry) {
   std::array<PaletteEntry, 16> palette;
   for (std::uint32_t i = 0; i < 16; ++i) palette[i] = 0x01000000u * (16 - i) + rgb(i * 16 + 1, i * 8 + 2, 255 - i);
 
-  using Conversion = void (*)(const PixelWord*, std::uint64_t*, std::uint32_t*, std::uint32_t,
-                              const std::array<PaletteEntry, 16>&);
+  using Conversion =
+      void (*)(const PixelWord*, std::uint64_t*, std::uint32_t*, std::uint32_t, const std::array<PaletteEntry, 16>&);
   std::vector<std::pair<const char*, Conversion>> forms = {{"portable", convert_pixels_portable}};
   if (processor_has_ssse3()) forms.emplace_back("ssse3", convert_pixels_ssse3);
   for (const auto& [name, convert] : forms) {

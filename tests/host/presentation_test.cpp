@@ -16,7 +16,7 @@ TEST(ComputePlacement, Table) {
   const PlacementCase cases[] = {
       {"equal sizes, windowed", 0, 0, 640, 480, {0, 0, 639, 479, 1, 1, letterbox_none, false}},
       {"equal sizes in full screen, smooth or not", 2, 1, 640, 480, {0, 0, 639, 479, 1, 1, letterbox_none, false}},
-      {"windowed in a larger window: own size, top left", 0, 1, 800, 600, {0, 0, 639, 479, 1, 1, letterbox_none, false}},
+      {"windowed in a larger window: top left", 0, 1, 800, 600, {0, 0, 639, 479, 1, 1, letterbox_none, false}},
       {"stretched", 1, 0, 1920, 1080, {0, 0, 1919, 1079, 3, 2.25f, letterbox_none, false}},
       {"stretched and smooth", 1, 1, 1920, 1080, {0, 0, 1919, 1079, 3, 2.25f, letterbox_none, true}},
       {"aspect kept on a wide screen", 2, 0, 1920, 1080, {240, 0, 1679, 1079, 2.25f, 2.25f, letterbox_sides, false}},

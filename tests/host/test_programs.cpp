@@ -113,9 +113,9 @@ void run_forever(Runtime& runtime) {
 void run_ticking(Runtime& runtime) {
   set_screen_mode(runtime.screen, graphics_mode);
   draw_test_picture(runtime.screen);
-  for (std::int64_t shown = -1;; ) {
-    const std::int64_t second = std::chrono::duration_cast<std::chrono::seconds>(
-                                    std::chrono::steady_clock::now().time_since_epoch()).count();
+  for (std::int64_t shown = -1;;) {
+    const std::int64_t second =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
     if (second != shown) {
       shown = second;
       draw_box(runtime.screen, 200, 200, 440, 280, static_cast<ColourIndex>(second % 16), draw_mode_filled);

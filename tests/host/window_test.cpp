@@ -161,7 +161,8 @@ class ErrorReport : public ProgramInWindow {
 TEST_F(ErrorReport, ShowsTitleAndThreeLinesOwnedByTheWindowAndYesGoesOnWithTheNextStatement) {
   const XWindow box = raise_and_wait_for_report();
   ASSERT_NE(box, 0u);
-  EXPECT_EQ(client.text_property(box, "MESSAGE_BOX_TEXT"), "Line: 22 (in main module)\nIllegal function call\nContinue?");
+  EXPECT_EQ(client.text_property(box, "MESSAGE_BOX_TEXT"),
+            "Line: 22 (in main module)\nIllegal function call\nContinue?");
   EXPECT_EQ(client.transient_owner(box), window);
 
   client.type_key("y");

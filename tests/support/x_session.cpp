@@ -1,7 +1,7 @@
 #include "tests/support/x_session.h"
 
-#include <X11/Xlib.h>
 #include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <fcntl.h>
@@ -57,6 +57,42 @@ pid_t spawn(const std::vector<std::string>& arguments, const std::vector<std::st
   return pid;
 }
 
+// A window property as Xlib hands it over: its bytes for format 8, its items for format 32.
+struct Property {
+  std::string bytes;
+  std::vector<unsigned long> items;
+};
+
+Property read_property(Display* display, Window window, const std::string& name, Atom type) {
+  Atom actual_type;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  Property property;
+  if (XGetWindowProperty(display, window, XInternAtom(display, name.c_str(), False), 0, 1 << 16, False, type,
+                         &actual_type, &format, &count, &after, &data) != Success ||
+      data == nullptr)
+    return property;
+  if (format == 8) property.bytes.assign(reinterpret_cast<char*>(data), count);
+  if (format == 32)
+    property.items.assign(reinterpret_cast<unsigned long*>(data), reinterpret_cast<unsigned long*>(data) + count);
+  XFree(data);
+  return property;
+}
+
+void send_client_message(Display* display, Window destination, Window about, const char* type, long first, long second,
+                         long event_mask) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = about;
+  event.xclient.message_type = XInternAtom(display, type, False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = first;
+  event.xclient.data.l[1] = second;
+  XSendEvent(display, destination, False, event_mask, &event);
+  XFlush(display);
+}
+
 }  // namespace
 
 // --- XServer ---------------------------------------------------------------------------------------
@@ -69,8 +105,7 @@ XServer::XServer(const std::string& screen_size, bool make_default) {
   posix_spawn_file_actions_adddup2(&actions, number_pipe[1], 3);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_ = spawn({"Xvfb", "-displayfd", "3", "-noreset", "-nolisten", "tcp", "-screen", "0", screen_size}, {},
-               &actions);
+  pid_ = spawn({"Xvfb", "-displayfd", "3", "-noreset", "-nolisten", "tcp", "-screen", "0", screen_size}, {}, &actions);
   posix_spawn_file_actions_destroy(&actions);
   close(number_pipe[1]);
   std::string number;
@@ -278,18 +313,7 @@ Image XClient::capture(XWindow window) {
 }
 
 std::string XClient::text_property(XWindow window, const std::string& name) {
-  Atom type;
-  int format;
-  unsigned long count, after;
-  unsigned char* data = nullptr;
-  std::string text;
-  if (XGetWindowProperty(display_, window, XInternAtom(display_, name.c_str(), False), 0, 1 << 16, False,
-                         AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
-      data != nullptr) {
-    text.assign(reinterpret_cast<char*>(data), count);
-    XFree(data);
-  }
-  return text;
+  return read_property(display_, window, name, AnyPropertyType).bytes;
 }
 
 XWindow XClient::input_focus() {
@@ -300,69 +324,36 @@ XWindow XClient::input_focus() {
 }
 
 void XClient::send_close_request(XWindow window) {
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = window;
-  event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
-  event.xclient.data.l[1] = CurrentTime;
-  XSendEvent(display_, window, False, NoEventMask, &event);
-  XFlush(display_);
+  send_client_message(display_, window, window, "WM_PROTOCOLS",
+                      static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False)), CurrentTime, NoEventMask);
 }
 
 void XClient::ask_window_manager_to_close(XWindow window) {
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = window;
-  event.xclient.message_type = XInternAtom(display_, "_NET_CLOSE_WINDOW", False);
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = CurrentTime;
-  event.xclient.data.l[1] = 2;  // from a pager or task bar
-  XSendEvent(display_, DefaultRootWindow(display_), False, SubstructureRedirectMask | SubstructureNotifyMask,
-             &event);
-  XFlush(display_);
+  // Source 2: from a pager or task bar.
+  send_client_message(display_, DefaultRootWindow(display_), window, "_NET_CLOSE_WINDOW", CurrentTime, 2,
+                      SubstructureRedirectMask | SubstructureNotifyMask);
 }
 
 bool XClient::window_manager_running(std::chrono::milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;
-  const Atom check = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", False);
   for (;;) {
-    Atom type;
-    int format;
-    unsigned long count, after;
-    unsigned char* data = nullptr;
-    bool found = XGetWindowProperty(display_, DefaultRootWindow(display_), check, 0, 1, False, XA_WINDOW, &type,
-                                    &format, &count, &after, &data) == Success &&
-                 count == 1;
+    const auto check =
+        read_property(display_, DefaultRootWindow(display_), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).items;
     // A window manager that has gone leaves the property behind, naming a window that is gone too.
     XWindowAttributes attributes;
-    found = found && XGetWindowAttributes(display_, *reinterpret_cast<Window*>(data), &attributes) != 0;
-    if (data != nullptr) XFree(data);
-    if (found) return true;
+    if (check.size() == 1 && XGetWindowAttributes(display_, check[0], &attributes) != 0) return true;
     if (Clock::now() >= deadline) return false;
     std::this_thread::sleep_for(10ms);
   }
 }
 
 std::vector<std::string> XClient::atom_names(XWindow window, const std::string& property) {
-  Atom type;
-  int format;
-  unsigned long count, after;
-  unsigned char* data = nullptr;
   std::vector<std::string> names;
-  if (XGetWindowProperty(display_, window, XInternAtom(display_, property.c_str(), False), 0, 1024, False, XA_ATOM,
-                         &type, &format, &count, &after, &data) == Success &&
-      data != nullptr) {
-    const auto* atoms = reinterpret_cast<const Atom*>(data);
-    for (unsigned long i = 0; i < count; ++i) {
-      char* name = XGetAtomName(display_, atoms[i]);
-      if (name != nullptr) {
-        names.emplace_back(name);
-        XFree(name);
-      }
+  for (const unsigned long atom : read_property(display_, window, property, XA_ATOM).items) {
+    if (char* name = XGetAtomName(display_, atom)) {
+      names.emplace_back(name);
+      XFree(name);
     }
-    XFree(data);
   }
   return names;
 }
