@@ -1,7 +1,9 @@
 #include "host/window.h"
 
-#include <GL/freeglut.h>
+// The extension loader's header must come before every other GL header.
 #include <GL/glew.h>
+
+#include <GL/freeglut.h>
 #include <GL/glu.h>
 #include <unistd.h>
 
