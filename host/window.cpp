@@ -1,10 +1,11 @@
 #include "host/window.h"
 
 // The extension loader's header must come before every other GL header.
+// clang-format off
 #include <GL/glew.h>
-
 #include <GL/freeglut.h>
 #include <GL/glu.h>
+// clang-format on
 #include <unistd.h>
 
 #include <algorithm>
