@@ -231,7 +231,10 @@ void run_window(Host& host, int argc, char** argv) {
   if (glutGet(GLUT_DISPLAY_MODE_POSSIBLE) == 0) {
     // Multisampling is not needed to show the frame: do without it rather than fail.
     glutInitDisplayMode(display_mode & ~GLUT_MULTISAMPLE);
-    if (glutGet(GLUT_DISPLAY_MODE_POSSIBLE) == 0) _exit(1);
+    if (glutGet(GLUT_DISPLAY_MODE_POSSIBLE) == 0) {
+      std::fprintf(stderr, "%s: the display offers no double-buffered RGBA mode with a depth buffer\n", program_name);
+      _exit(1);
+    }
   }
   glutCreateWindow("Untitled");
   adopt_program_window();
