@@ -151,8 +151,7 @@ class ErrorReport : public ProgramInWindow {
     EXPECT_TRUE(box);
     if (!box) return 0;
     // It takes the focus, so it can be answered from the keyboard at once.
-    const auto deadline = Clock::now() + 3s;
-    while (client.input_focus() != *box && Clock::now() < deadline) std::this_thread::sleep_for(10ms);
+    client.wait_for_focus(*box);
     EXPECT_EQ(client.input_focus(), *box);
     return *box;
   }
@@ -219,8 +218,7 @@ TEST_F(ProgramInWindow, RunningOutOfMemoryIsReportedAndEndsWithStatusOne) {
   EXPECT_EQ(client.text_property(*box, "MESSAGE_BOX_TEXT"), "Out of memory");
   EXPECT_EQ(client.transient_owner(*box), window);
   EXPECT_FALSE(process->wait_exit(100ms));  // waits for the answer
-  const auto deadline = Clock::now() + 3s;
-  while (client.input_focus() != *box && Clock::now() < deadline) std::this_thread::sleep_for(10ms);
+  client.wait_for_focus(*box);
   client.type_key("Return");
   const auto status = process->wait_exit(2s);
   ASSERT_TRUE(status);
@@ -303,8 +301,7 @@ TEST_F(UnderWindowManager, TheErrorReportStaysAboveWithTheProgramWindow) {
   const auto state = client.atom_names(*box, "_NET_WM_STATE");
   EXPECT_TRUE(contains(state, "_NET_WM_STATE_ABOVE"));
   EXPECT_TRUE(contains(state, "_NET_WM_STATE_MODAL"));
-  const auto deadline = Clock::now() + 3s;
-  while (client.input_focus() != *box && Clock::now() < deadline) std::this_thread::sleep_for(10ms);
+  client.wait_for_focus(*box);
   client.type_key("y");
   EXPECT_TRUE(process->wait_for_line("continued after line 30"));
 }

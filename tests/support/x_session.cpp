@@ -296,6 +296,15 @@ bool XClient::wait_for_size(XWindow window, int width, int height, std::chrono::
   }
 }
 
+bool XClient::wait_for_focus(XWindow window, std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  for (;;) {
+    if (input_focus() == window) return true;
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+}
+
 Image XClient::capture(XWindow window) {
   const WindowGeometry size = geometry(window);
   Image image;

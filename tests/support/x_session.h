@@ -91,6 +91,8 @@ class XClient {
   Image capture(XWindow window);
   std::string text_property(XWindow window, const std::string& name);
   XWindow input_focus();
+  // Waits until the window has the input focus; false on timeout.
+  bool wait_for_focus(XWindow window, std::chrono::milliseconds timeout = 3s);
   XWindow transient_owner(XWindow window);  // WM_TRANSIENT_FOR, 0 for none
   // A window manager's close request: WM_PROTOCOLS with WM_DELETE_WINDOW.
   void send_close_request(XWindow window);
