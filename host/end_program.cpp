@@ -1,0 +1,31 @@
+#include "host/end_program.h"
+
+#include <thread>
+
+#include "host/checkpoint.h"
+#include "screen/text_print.h"
+
+void show_end_prompt(Screen& screen) {
+  Surface& surface = *screen.surface;
+  const auto bottom = static_cast<std::int16_t>(surface.text_rows);
+  surface.top_row = bottom;
+  surface.bottom_row = bottom;
+  surface.cursor.row = bottom;
+  surface.cursor.column = 1;
+  surface.cursor.wrap_pending = 0;
+  // The line end scrolls the one-row region, which fills the row with the background.
+  print_text(screen, "", true);
+  print_text(screen, "Press any key to continue", false);
+}
+
+void end_program(Runtime& runtime) {
+  HostFlags& flags = runtime.flags;
+  show_end_prompt(runtime.screen);
+  while (!poll_key(runtime).empty()) std::this_thread::yield();
+  do {
+    sleep_milliseconds(100);
+    if (flags.stop_requested.load() != 0) acknowledge_stop(flags);
+  } while (poll_key(runtime).empty());
+  flags.exit_requested.store(1);
+  acknowledge_stop(flags);
+}

@@ -1,0 +1,74 @@
+// The key buffer between its one writer and its one reader, each on a thread of its own.
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "host/keys.h"
+
+namespace {
+
+// The writer numbers its entries and notes those the full buffer lost; the reader keeps what it took.
+// Afterwards the entries taken must be exactly the ones not lost, in order: nothing lost while there
+// was room, nothing taken twice, nothing out of order.
+TEST(KeyBuffer, OneWriterAndOneReaderLoseOnlyWhatAFullBufferLoses) {
+  constexpr int entries = 200000;
+  HostFlags flags;
+  KeyBuffer buffer;
+  std::vector<int> lost, taken;
+  std::atomic<bool> writing{true};
+
+  // Every entry is 0 and a second byte from 1 to 255, so poll_key gives both bytes.
+  auto second_byte = [](int number) { return static_cast<std::uint8_t>(number % 255 + 1); };
+  std::thread writer([&] {
+    for (int number = 0; number < entries; ++number) {
+      if (!put_key(buffer, KeyEntry{0, second_byte(number)})) lost.push_back(number);
+      if (number % 64 == 0) std::this_thread::yield();  // now and then let the reader catch up
+    }
+    writing.store(false);
+  });
+  std::thread reader([&] {
+    for (;;) {
+      const bool last_look = !writing.load();
+      const TextValue key = poll_key(buffer, flags);
+      if (key.empty()) {
+        if (last_look) return;
+        continue;
+      }
+      ASSERT_EQ(key.length(), 2);
+      ASSERT_EQ(key.byte(0), 0);
+      taken.push_back(key.byte(1));
+    }
+  });
+  writer.join();
+  reader.join();
+
+  std::vector<int> expected;
+  for (int number = 0, next_lost = 0; number < entries; ++number) {
+    if (next_lost < static_cast<int>(lost.size()) && lost[next_lost] == number) {
+      ++next_lost;
+      continue;
+    }
+    expected.push_back(second_byte(number));
+  }
+  EXPECT_EQ(taken, expected);
+  EXPECT_GT(lost.size(), 0u) << "the buffer never filled: the test did not reach the full-buffer rule";
+  EXPECT_GT(taken.size(), 15u);
+}
+
+TEST(KeyBuffer, HoldsFifteenEntriesAndWrapsAroundFromOffset60To30) {
+  HostFlags flags;
+  KeyBuffer buffer;
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < 15; ++i) EXPECT_TRUE(put_key(buffer, KeyEntry{static_cast<std::uint8_t>('a' + i), 0}));
+    EXPECT_FALSE(put_key(buffer, KeyEntry{'z', 0}));
+    for (int i = 0; i < 15; ++i) EXPECT_EQ(poll_key(buffer, flags).bytes, std::string(1, static_cast<char>('a' + i)));
+    EXPECT_TRUE(poll_key(buffer, flags).empty());
+  }
+  // 45 entries went through the 16 slots: head and tail both stand at 30 + 2 * (45 % 16).
+  EXPECT_EQ(buffer.head.load(), 30 + 2 * (45 % 16));
+  EXPECT_EQ(buffer.tail.load(), buffer.head.load());
+}
+
+}  // namespace
