@@ -14,6 +14,7 @@
 #include "host/message_box.h"
 #include "host/window.h"
 #include "host/x11/x11_display.h"
+#include "host/x11/x11_keyboard.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ void run_frame_passes(Host& host) {
     if (phase == 1)
       build_frame(host.frames, host.runtime.screen);
     else
-      sync_lock_keys(host);
+      sync_lock_keys(host, read_lock_states());
   }
 }
 
@@ -106,9 +107,11 @@ void run_host(int argc, char** argv, ProgramMain program) {
   std::set_new_handler(on_out_of_memory);
   start_display_services();
   set_message_box_service(show_display_message_box);
+  open_keyboard_connection();
   Host& host = *new Host;  // 3. its screen is the 640 x 400 start-up text screen
   // 2. The keys already held; the key buffer starts empty.
-  capture_start_keys(host);
+  capture_start_keys(host, read_start_keys());
+  empty_key_buffer(host.runtime.keys);
   // 4. The program thread, then the frame thread.
   program_main = program;
   start_thread(run_program, host, "program");

@@ -1,11 +1,54 @@
 #pragma once
-// The keyboard's places in start-up and in the frame passes. Key handling is not built yet: both do
-// nothing for now, and the keyboard fills them in.
+// Key events into key codes, and key codes into the host's own actions or key buffer entries: the
+// toolkit's key callbacks, the keys held at start-up, and the lock keys' changes.
+
+#include "host/keys.h"
 
 struct Host;
 
-// At start-up: will take the keys already held when the program starts.
-inline void capture_start_keys(Host&) {}
+// The toolkit's modifier bits as the character callback is given them.
+inline constexpr int modifier_shift = 1;
+inline constexpr int modifier_ctrl = 2;
+inline constexpr int modifier_alt = 4;
 
-// On every second frame pass: will pass changes of the lock keys on as key presses.
-inline void sync_lock_keys(Host&) {}
+// A press: Break and Alt+F4 end the program, Pause (or Num Lock switched on with Ctrl held) holds it,
+// the next key ends the hold and does nothing else, Alt+Enter steps through the full-screen modes,
+// and every other key makes its key buffer entry, or none. Window thread; on the frame thread for the
+// lock keys only, which never make an entry.
+void key_down(Host& host, KeyCode code);
+void key_up(Host& host, KeyCode code);
+
+// The character callback: the character with Shift and the layout applied, and the toolkit's modifiers.
+// A letter typed with Ctrl arrives as its control code and is turned back into the letter here.
+void on_char_key(Host& host, unsigned char character, int modifiers, bool press);
+// The special-key callback: function keys, the cursor block and the six modifier keys by the
+// toolkit's numbers; other numbers are ignored.
+void on_special_key(Host& host, int key, bool press);
+
+struct ModifierKeys {
+  bool left_shift = false, right_shift = false;
+  bool left_ctrl = false, right_ctrl = false;
+  bool left_alt = false, right_alt = false;
+};
+
+struct LockStates {
+  bool scroll_lock_on = false, caps_lock_on = false, num_lock_on = false;
+};
+
+// The keys as the platform reports them when the program starts.
+struct StartKeys {
+  bool scroll_lock_down = false;
+  ModifierKeys modifiers;
+  LockStates locks;
+};
+
+// Start-up: the keys already held, in the order Scroll Lock on, Scroll Lock down, left and right
+// Shift, Ctrl and Alt, Caps Lock on, Num Lock on.
+void capture_start_keys(Host& host, const StartKeys& keys);
+
+// Every second frame pass: each lock whose state differs from the keys held is passed on.
+void sync_lock_keys(Host& host, const LockStates& locks);
+
+// When the window gets the focus back: a modifier pressed or released while another window had the
+// focus was never reported, so each one that differs from the keys held is passed on now.
+void match_held_modifiers(Host& host, const ModifierKeys& keys);

@@ -15,8 +15,10 @@
 
 #include "host/checkpoint.h"
 #include "host/host.h"
+#include "host/keyboard.h"
 #include "host/message_box.h"
 #include "host/x11/x11_display.h"
+#include "host/x11/x11_keyboard.h"
 
 namespace {
 
@@ -39,8 +41,43 @@ void on_toolkit_error(const char* format, va_list arguments) {
 
 void alert(const std::string& text) { show_message_box("Alert", text, BoxButtons::ok, BoxOwner::none); }
 
+static_assert(GLUT_ACTIVE_SHIFT == modifier_shift && GLUT_ACTIVE_CTRL == modifier_ctrl &&
+              GLUT_ACTIVE_ALT == modifier_alt);
+
+void watched_key(KeyCode code, bool press) {
+  if (press)
+    key_down(*window_host, code);
+  else
+    key_up(*window_host, code);
+}
+
+void focus_came_in(const ModifierKeys& keys) { match_held_modifiers(*window_host, keys); }
+
+// The keys the toolkit does not report come on a connection of their own. Taken after each press the
+// toolkit reports and before each release, they keep their place between a modifier's press and its
+// release (Shift+Tab); the frame timer takes the rest.
+void deliver_other_keys() { deliver_watched_keys(watched_key, focus_came_in); }
+
+void on_char_down(unsigned char character, int, int) {
+  on_char_key(*window_host, character, glutGetModifiers(), true);
+  deliver_other_keys();
+}
+void on_char_up(unsigned char character, int, int) {
+  deliver_other_keys();
+  on_char_key(*window_host, character, glutGetModifiers(), false);
+}
+void on_special_down(int key, int, int) {
+  on_special_key(*window_host, key, true);
+  deliver_other_keys();
+}
+void on_special_up(int key, int, int) {
+  deliver_other_keys();
+  on_special_key(*window_host, key, false);
+}
+
 void frame_timer(int) {
   if (glutGetWindow() == 0) return;  // the window is gone after its close request
+  deliver_other_keys();
   glutPostRedisplay();
   const double frame_rate_limit = 60.0;
   int interval = static_cast<int>(1000 / frame_rate_limit);
@@ -238,6 +275,7 @@ void run_window(Host& host, int argc, char** argv) {
   }
   glutCreateWindow("Untitled");
   adopt_program_window();
+  watch_window_keys();
 
   const GLenum loader = glewInit();
   if (loader != GLEW_OK) alert(reinterpret_cast<const char*>(glewGetErrorString(loader)));
@@ -246,6 +284,10 @@ void run_window(Host& host, int argc, char** argv) {
   glutTimerFunc(8, frame_timer, 0);
   glutReshapeFunc(on_window_reshape);
   glutCloseFunc(on_close_request);
+  glutKeyboardFunc(on_char_down);
+  glutKeyboardUpFunc(on_char_up);
+  glutSpecialFunc(on_special_down);
+  glutSpecialUpFunc(on_special_up);
   glutMainLoop();
   // The window was destroyed after its close request; the frame thread is ending the process.
   for (;;) sleep_milliseconds(1000);

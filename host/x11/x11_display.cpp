@@ -14,20 +14,22 @@
 #include <utility>
 #include <vector>
 
+#include "host/x11/x11_internal.h"
 #include "screen/font_8x16.h"
 
 namespace {
 
 std::atomic<unsigned long> program_window{0};
 
-// Connections opened for message boxes; X protocol errors on them (a focus given back to a window
-// that has gone, say) are expected and ignored. Errors on other connections go to the previous handler.
-constexpr int max_box_connections = 8;
-std::array<std::atomic<Display*>, max_box_connections> box_connections{};
+// Connections of this layer's own (message boxes, the keyboard): X protocol errors on them (a focus
+// given back to a window that has gone, say) are expected and ignored. Errors on other connections go
+// to the previous handler.
+constexpr int max_connections_ignored = 8;
+std::array<std::atomic<Display*>, max_connections_ignored> connections_ignored{};
 XErrorHandler previous_error_handler = nullptr;
 
 int on_protocol_error(Display* display, XErrorEvent* error) {
-  for (const auto& connection : box_connections)
+  for (const auto& connection : connections_ignored)
     if (connection.load() == display) return 0;
   return previous_error_handler != nullptr ? previous_error_handler(display, error) : 0;
 }
@@ -282,6 +284,20 @@ BoxAnswer run_box(Box& box, BoxButtons buttons) {
 
 }  // namespace
 
+Window program_window_id() { return program_window.load(); }
+
+int ignore_protocol_errors(Display* display) {
+  for (int slot = 0; slot < max_connections_ignored; ++slot) {
+    Display* none = nullptr;
+    if (connections_ignored[slot].compare_exchange_strong(none, display)) return slot;
+  }
+  return -1;
+}
+
+void stop_ignoring_errors(int slot) {
+  if (slot >= 0) connections_ignored[slot].store(nullptr);
+}
+
 void start_display_services() {
   XInitThreads();
   previous_error_handler = XSetErrorHandler(on_protocol_error);
@@ -309,11 +325,7 @@ BoxAnswer show_display_message_box(std::string_view title, std::string_view text
   Box box;
   box.display = XOpenDisplay(nullptr);
   if (box.display == nullptr) return answer_without_display(title, text, buttons);
-  int connection_slot = 0;
-  for (; connection_slot < max_box_connections; ++connection_slot) {
-    Display* none = nullptr;
-    if (box_connections[connection_slot].compare_exchange_strong(none, box.display)) break;
-  }
+  const int connection_slot = ignore_protocol_errors(box.display);
   Display* display = box.display;
   const int screen = DefaultScreen(display);
 
@@ -359,7 +371,7 @@ BoxAnswer show_display_message_box(std::string_view title, std::string_view text
   XDestroyWindow(display, box.window);
   XSetInputFocus(display, previous_focus, previous_revert, CurrentTime);
   XSync(display, False);
-  if (connection_slot < max_box_connections) box_connections[connection_slot].store(nullptr);
+  stop_ignoring_errors(connection_slot);
   XCloseDisplay(display);
   return answer;
 }

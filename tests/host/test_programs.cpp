@@ -3,6 +3,10 @@
 //   test_programs script    commands: mode, picture, palette SLOT COLOUR, error LINE, eat, end
 //   test_programs forever   statements without end, each passing the checkpoint
 //   test_programs ticking   a surface that changes once a second, idle in between
+//   test_programs keys      the test picture in a white frame, then takes keys as the board does:
+//                           says "key B" or "key 0 B" for each key taken and "held C C ..." when the
+//                           keys held change, and ends through the prompt on "!". Command: animate MS
+//                           changes the surface for MS milliseconds within one statement.
 
 #include <poll.h>
 #include <unistd.h>
@@ -15,6 +19,7 @@
 #include <thread>
 
 #include "host/checkpoint.h"
+#include "host/end_program.h"
 #include "host/host.h"
 #include "screen/box.h"
 #include "screen/text_print.h"
@@ -125,11 +130,59 @@ void run_ticking(Runtime& runtime) {
   }
 }
 
+std::string key_line(const TextValue& key) {
+  std::string line = "key";
+  for (std::int32_t i = 0; i < key.length(); ++i) line += " " + std::to_string(key.byte(i));
+  return line;
+}
+
+std::string held_line(const std::vector<KeyCode>& held) {
+  std::string line = "held";
+  for (const KeyCode code : held) line += " " + std::to_string(code);
+  return line;
+}
+
+// One statement that keeps drawing: a pause holds the program only at its end.
+void animate(Runtime& runtime, int milliseconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  for (ColourIndex colour = 1; std::chrono::steady_clock::now() < end; colour = colour % 15 + 1) {
+    draw_box(runtime.screen, 200, 200, 440, 280, colour, draw_mode_filled);
+    say("animate " + std::to_string(colour));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  }
+}
+
+void run_keys(Runtime& runtime) {
+  set_screen_mode(runtime.screen, graphics_mode);
+  draw_test_picture(runtime.screen);
+  draw_box(runtime.screen, 0, 0, 639, 479, 15, draw_mode_outline);
+  std::vector<KeyCode> held_before = held_key_list(runtime.held_keys);
+  say(held_line(held_before));
+  say("ready");
+  for (;;) {
+    std::string command;
+    if (next_command(command) && command.rfind("animate ", 0) == 0) {
+      animate(runtime, std::stoi(command.substr(8)));
+      say("animate done");
+    }
+    checkpoint(runtime, 1);
+    const TextValue key = poll_key(runtime);
+    checkpoint(runtime, 2);
+    if (!key.empty()) say(key_line(key));
+    if (text_equals(key, "!") != 0) end_program(runtime);
+    checkpoint(runtime, 3);
+    const std::vector<KeyCode> held = held_key_list(runtime.held_keys);
+    if (held != held_before) say(held_line(held));
+    held_before = held;
+    checkpoint(runtime, 4);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: test_programs script|forever\n");
+    std::fprintf(stderr, "usage: test_programs script|forever|ticking|keys\n");
     return 2;
   }
   const std::string which = argv[1];
@@ -138,6 +191,7 @@ int main(int argc, char** argv) {
   if (which == "script") run_host(argc - 1, argv + 1, run_script);
   if (which == "forever") run_host(argc - 1, argv + 1, run_forever);
   if (which == "ticking") run_host(argc - 1, argv + 1, run_ticking);
+  if (which == "keys") run_host(argc - 1, argv + 1, run_keys);
   std::fprintf(stderr, "unknown program %s\n", which.c_str());
   return 2;
 }

@@ -1,0 +1,149 @@
+#include "host/keyboard.h"
+
+#include "host/host.h"
+#include "host/presentation.h"
+
+void key_down(Host& host, KeyCode code) {
+  Runtime& runtime = host.runtime;
+  HostFlags& flags = runtime.flags;
+  hold_key(runtime.held_keys, code == 0 ? held_character_zero : code);
+  if (code == key_break) {
+    flags.exit_requested.store(1);
+    return;
+  }
+  const HeldModifiers held = held_modifiers(runtime.held_keys);
+  if (code == key_f4 && held.alt) {
+    flags.exit_requested.store(1);
+    return;
+  }
+  if (code == key_pause || (code == key_num_lock && held.ctrl)) {
+    flags.paused.fetch_or(1);
+    flags.event_pending.store(1);
+    return;
+  }
+  if ((flags.paused.load() & 1) != 0) {  // the key that ends a pause does nothing else
+    flags.paused.fetch_and(static_cast<std::uint8_t>(~1u));
+    return;
+  }
+  if (code == 13 && held.alt) {
+    cycle_fullscreen(host.presentation, host.frames.cache);
+    return;
+  }
+  if (const auto entry = key_entry(code, held)) put_key(runtime.keys, *entry);  // a full buffer loses it
+}
+
+void key_up(Host& host, KeyCode code) { release_key(host.runtime.held_keys, code == 0 ? held_character_zero : code); }
+
+void on_char_key(Host& host, unsigned char character, int modifiers, bool press) {
+  int c = character;
+  if ((modifiers & modifier_ctrl) != 0) {
+    if (c == 10)
+      c = 13;
+    else if (c >= 1 && c <= 26)
+      c += (modifiers & modifier_shift) != 0 ? 64 : 96;
+  }
+  const KeyCode code = c == 127 ? key_delete : c;
+  if (press)
+    key_down(host, code);
+  else
+    key_up(host, code);
+}
+
+namespace {
+
+KeyCode special_key_code(int key) {
+  if (key >= 1 && key <= 10) return key_f1 + (key - 1) * 256;
+  switch (key) {
+    case 11:
+      return 0x8500;  // F11
+    case 12:
+      return 0x8600;  // F12
+    case 100:
+      return 0x4B00;  // Left
+    case 101:
+      return 0x4800;  // Up
+    case 102:
+      return 0x4D00;  // Right
+    case 103:
+      return 0x5000;  // Down
+    case 104:
+      return 0x4900;  // Page Up
+    case 105:
+      return 0x5100;  // Page Down
+    case 106:
+      return 0x4700;  // Home
+    case 107:
+      return 0x4F00;  // End
+    case 108:
+      return 0x5200;  // Insert
+    case 112:
+      return key_left_shift;
+    case 113:
+      return key_right_shift;
+    case 114:
+      return key_left_ctrl;
+    case 115:
+      return key_right_ctrl;
+    case 116:
+      return key_left_alt;
+    case 117:
+      return key_right_alt;
+    default:
+      return -1;
+  }
+}
+
+void pass_on(Host& host, KeyCode code, bool down) {
+  if (down)
+    key_down(host, code);
+  else
+    key_up(host, code);
+}
+
+// Passes the key on when its being held differs from the state the platform reports: a lock is held
+// while it is on, not while its key is down.
+void follow_state(Host& host, KeyCode code, bool on) {
+  if (on != is_key_held(host.runtime.held_keys, code)) pass_on(host, code, on);
+}
+
+}  // namespace
+
+void on_special_key(Host& host, int key, bool press) {
+  const KeyCode code = special_key_code(key);
+  if (code >= 0) pass_on(host, code, press);
+}
+
+void capture_start_keys(Host& host, const StartKeys& keys) {
+  if (keys.locks.scroll_lock_on) hold_key(host.runtime.held_keys, held_scroll_lock_on);
+  if (keys.scroll_lock_down) key_down(host, key_scroll_lock);
+  const ModifierKeys& modifiers = keys.modifiers;
+  if (modifiers.left_shift) key_down(host, key_left_shift);
+  if (modifiers.right_shift) key_down(host, key_right_shift);
+  if (modifiers.left_ctrl) key_down(host, key_left_ctrl);
+  if (modifiers.right_ctrl) key_down(host, key_right_ctrl);
+  if (modifiers.left_alt) key_down(host, key_left_alt);
+  if (modifiers.right_alt) key_down(host, key_right_alt);
+  if (keys.locks.caps_lock_on) key_down(host, key_caps_lock);
+  if (keys.locks.num_lock_on) key_down(host, key_num_lock);
+}
+
+void sync_lock_keys(Host& host, const LockStates& locks) {
+  HeldKeys& held = host.runtime.held_keys;
+  if (locks.scroll_lock_on != is_key_held(held, held_scroll_lock_on)) {
+    if (locks.scroll_lock_on)
+      hold_key(held, held_scroll_lock_on);
+    else
+      release_key(held, held_scroll_lock_on);
+  }
+  follow_state(host, key_caps_lock, locks.caps_lock_on);
+  follow_state(host, key_num_lock, locks.num_lock_on);
+}
+
+void match_held_modifiers(Host& host, const ModifierKeys& keys) {
+  follow_state(host, key_left_shift, keys.left_shift);
+  follow_state(host, key_right_shift, keys.right_shift);
+  follow_state(host, key_left_ctrl, keys.left_ctrl);
+  follow_state(host, key_right_ctrl, keys.right_ctrl);
+  follow_state(host, key_left_alt, keys.left_alt);
+  follow_state(host, key_right_alt, keys.right_alt);
+}

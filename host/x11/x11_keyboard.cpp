@@ -1,0 +1,156 @@
+#include "host/x11/x11_keyboard.h"
+
+// Xlib names its one-byte key numbers KeyCode too: here they are XKeyCode, and KeyCode is the program's.
+#define KeyCode XKeyCode
+// clang-format off
+#include <X11/Xlib.h>
+#include <X11/XKBlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include "host/x11/x11_internal.h"
+// clang-format on
+#undef KeyCode
+
+#include <array>
+#include <atomic>
+
+namespace {
+
+// Set once at start-up, before the other threads exist. Xlib serialises the window thread's event
+// reads and the frame thread's state requests on it (XInitThreads).
+Display* keyboard_display = nullptr;
+unsigned int num_lock_mask = 0;
+unsigned int scroll_lock_mask = 0;  // 0 when no modifier is bound to Scroll Lock
+
+// Where the server keeps no Scroll Lock state, each press of its key toggles this one. Window thread
+// writes, frame thread reads.
+std::atomic<bool> scroll_lock_toggled{false};
+
+// What each X key code's press was passed on as, so that its release is passed on as the same key even
+// when the modifiers changed in between; 0 for none. Scroll Lock's key is marked as down with -1.
+// Window thread only.
+std::array<KeyCode, 256> passed_on_press{};
+constexpr KeyCode down_not_passed_on = -1;
+
+bool key_is_down(const char (&keymap)[32], KeySym keysym) {
+  const unsigned int code = XKeysymToKeycode(keyboard_display, keysym);
+  return code != 0 && (keymap[code / 8] & (1 << (code % 8))) != 0;
+}
+
+ModifierKeys modifier_keys(const char (&keymap)[32]) {
+  ModifierKeys keys;
+  keys.left_shift = key_is_down(keymap, XK_Shift_L);
+  keys.right_shift = key_is_down(keymap, XK_Shift_R);
+  keys.left_ctrl = key_is_down(keymap, XK_Control_L);
+  keys.right_ctrl = key_is_down(keymap, XK_Control_R);
+  keys.left_alt = key_is_down(keymap, XK_Alt_L);
+  keys.right_alt = key_is_down(keymap, XK_Alt_R);
+  return keys;
+}
+
+// The key code a press of this key symbol is passed on as; 0 for keys the toolkit reports itself.
+KeyCode watched_key(KeySym keysym, unsigned int state) {
+  switch (keysym) {
+    case XK_Break:
+      return key_break;
+    case XK_Pause:  // Ctrl+Pause is Break, also where the layout gives it no symbol of its own
+      return (state & ControlMask) != 0 ? key_break : key_pause;
+    case XK_ISO_Left_Tab:  // Tab with Shift
+      return 9;
+    default:
+      return 0;
+  }
+}
+
+void on_key_event(const XKeyEvent& event, void (*on_key)(KeyCode, bool)) {
+  if (event.keycode >= passed_on_press.size()) return;
+  KeyCode& passed = passed_on_press[event.keycode];
+  if (event.type == KeyRelease) {
+    if (passed > 0) on_key(passed, false);
+    passed = 0;
+    return;
+  }
+  KeySym keysym = NoSymbol;
+  char text[8];
+  XKeyEvent copy = event;
+  XLookupString(&copy, text, sizeof text, &keysym, nullptr);
+  if (keysym == XK_Scroll_Lock) {
+    // Held down, the key repeats its press: only the first one toggles.
+    if (scroll_lock_mask == 0 && passed == 0) scroll_lock_toggled.store(!scroll_lock_toggled.load());
+    passed = down_not_passed_on;
+    return;
+  }
+  const KeyCode code = watched_key(keysym, event.state);
+  if (code == 0) return;
+  passed = code;
+  on_key(code, true);  // a repeated press repeats the key, as a held key types again
+}
+
+// Keys released while another window had the focus never sent their release here.
+void forget_keys_released_elsewhere(const char (&keymap)[32], void (*on_key)(KeyCode, bool)) {
+  for (std::size_t code = 0; code < passed_on_press.size(); ++code) {
+    KeyCode& passed = passed_on_press[code];
+    if (passed == 0 || (keymap[code / 8] & (1 << (code % 8))) != 0) continue;
+    if (passed > 0) on_key(passed, false);
+    passed = 0;
+  }
+}
+
+}  // namespace
+
+void open_keyboard_connection() {
+  keyboard_display = XOpenDisplay(nullptr);
+  if (keyboard_display == nullptr) return;
+  ignore_protocol_errors(keyboard_display);
+  // Without it a held key's repeats arrive as releases and presses, and a release precedes each press.
+  Bool supported = False;
+  XkbSetDetectableAutoRepeat(keyboard_display, True, &supported);
+  num_lock_mask = XkbKeysymToModifiers(keyboard_display, XK_Num_Lock);
+  scroll_lock_mask = XkbKeysymToModifiers(keyboard_display, XK_Scroll_Lock);
+}
+
+LockStates read_lock_states() {
+  LockStates locks;
+  locks.scroll_lock_on = scroll_lock_toggled.load();
+  if (keyboard_display == nullptr) return locks;
+  XkbStateRec state{};
+  if (XkbGetState(keyboard_display, XkbUseCoreKbd, &state) != Success) return locks;
+  locks.caps_lock_on = (state.locked_mods & LockMask) != 0;
+  locks.num_lock_on = num_lock_mask != 0 && (state.locked_mods & num_lock_mask) != 0;
+  if (scroll_lock_mask != 0) locks.scroll_lock_on = (state.locked_mods & scroll_lock_mask) != 0;
+  return locks;
+}
+
+StartKeys read_start_keys() {
+  StartKeys keys;
+  keys.locks = read_lock_states();
+  if (keyboard_display == nullptr) return keys;
+  char keymap[32] = {};
+  XQueryKeymap(keyboard_display, keymap);
+  keys.scroll_lock_down = key_is_down(keymap, XK_Scroll_Lock);
+  keys.modifiers = modifier_keys(keymap);
+  return keys;
+}
+
+void watch_window_keys() {
+  const Window window = program_window_id();
+  if (keyboard_display == nullptr || window == 0) return;
+  XSelectInput(keyboard_display, window, KeyPressMask | KeyReleaseMask | FocusChangeMask);
+  XFlush(keyboard_display);
+}
+
+void deliver_watched_keys(void (*on_key)(KeyCode code, bool press), void (*on_focus_in)(const ModifierKeys& keys)) {
+  if (keyboard_display == nullptr) return;
+  while (XPending(keyboard_display) > 0) {
+    XEvent event;
+    XNextEvent(keyboard_display, &event);
+    if (event.type == KeyPress || event.type == KeyRelease) {
+      on_key_event(event.xkey, on_key);
+    } else if (event.type == FocusIn) {
+      char keymap[32] = {};
+      XQueryKeymap(keyboard_display, keymap);
+      forget_keys_released_elsewhere(keymap, on_key);
+      on_focus_in(modifier_keys(keymap));
+    }
+  }
+}
