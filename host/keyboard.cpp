@@ -139,11 +139,32 @@ void sync_lock_keys(Host& host, const LockStates& locks) {
   follow_state(host, key_num_lock, locks.num_lock_on);
 }
 
-void match_held_modifiers(Host& host, const ModifierKeys& keys) {
-  follow_state(host, key_left_shift, keys.left_shift);
-  follow_state(host, key_right_shift, keys.right_shift);
-  follow_state(host, key_left_ctrl, keys.left_ctrl);
-  follow_state(host, key_right_ctrl, keys.right_ctrl);
-  follow_state(host, key_left_alt, keys.left_alt);
-  follow_state(host, key_right_alt, keys.right_alt);
+namespace {
+
+void match_pair(HeldKeys& held, bool down, KeyCode left, KeyCode right) {
+  const bool left_held = is_key_held(held, left), right_held = is_key_held(held, right);
+  if (!down) {
+    if (left_held) release_key(held, left);
+    if (right_held) release_key(held, right);
+  } else if (!left_held && !right_held) {
+    hold_key(held, left);
+  }
+}
+
+}  // namespace
+
+void match_modifier_state(Host& host, const ModifierState& state) {
+  HeldKeys& held = host.runtime.held_keys;
+  if (state.shift_known) match_pair(held, state.shift, key_left_shift, key_right_shift);
+  match_pair(held, state.ctrl, key_left_ctrl, key_right_ctrl);
+  match_pair(held, state.alt, key_left_alt, key_right_alt);
+}
+
+ModifierState toolkit_modifier_state(const Host& host, int modifiers) {
+  ModifierState state;
+  state.shift = (modifiers & modifier_shift) != 0;
+  state.ctrl = (modifiers & modifier_ctrl) != 0;
+  state.alt = (modifiers & modifier_alt) != 0;
+  state.shift_known = !state.shift || !is_key_held(host.runtime.held_keys, key_caps_lock);
+  return state;
 }

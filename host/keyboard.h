@@ -49,6 +49,16 @@ void capture_start_keys(Host& host, const StartKeys& keys);
 // Every second frame pass: each lock whose state differs from the keys held is passed on.
 void sync_lock_keys(Host& host, const LockStates& locks);
 
-// When the window gets the focus back: a modifier pressed or released while another window had the
-// focus was never reported, so each one that differs from the keys held is passed on now.
-void match_held_modifiers(Host& host, const ModifierKeys& keys);
+// The modifiers as a key event found them. A modifier pressed or released while another window had
+// the focus never reported its change here, so before an event is passed on, the keys held are
+// brought in line with it: a modifier the event does not have is let go, and one it has but nobody
+// holds is taken as the left key. Only the keys held change; nothing else happens, as no key was
+// pressed. shift_known is false where the platform cannot tell Shift from Caps Lock.
+struct ModifierState {
+  bool shift = false, ctrl = false, alt = false;
+  bool shift_known = true;
+};
+void match_modifier_state(Host& host, const ModifierState& state);
+
+// The toolkit's modifier bits as a state; its Shift bit also stands for Caps Lock.
+ModifierState toolkit_modifier_state(const Host& host, int modifiers);

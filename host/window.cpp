@@ -51,27 +51,37 @@ void watched_key(KeyCode code, bool press) {
     key_up(*window_host, code);
 }
 
-void focus_came_in(const ModifierKeys& keys) { match_held_modifiers(*window_host, keys); }
+void match_modifiers(const ModifierState& state) { match_modifier_state(*window_host, state); }
 
 // The keys the toolkit does not report come on a connection of their own. Taken after each press the
 // toolkit reports and before each release, they keep their place between a modifier's press and its
 // release (Shift+Tab); the frame timer takes the rest.
-void deliver_other_keys() { deliver_watched_keys(watched_key, focus_came_in); }
+void deliver_other_keys() { deliver_watched_keys(watched_key, match_modifiers); }
+
+// The modifiers as the toolkit's event found them come first: a modifier's change that another window
+// received is made up for before the key is passed on.
+int toolkit_modifiers() {
+  const int modifiers = glutGetModifiers();
+  match_modifier_state(*window_host, toolkit_modifier_state(*window_host, modifiers));
+  return modifiers;
+}
 
 void on_char_down(unsigned char character, int, int) {
-  on_char_key(*window_host, character, glutGetModifiers(), true);
+  on_char_key(*window_host, character, toolkit_modifiers(), true);
   deliver_other_keys();
 }
 void on_char_up(unsigned char character, int, int) {
   deliver_other_keys();
-  on_char_key(*window_host, character, glutGetModifiers(), false);
+  on_char_key(*window_host, character, toolkit_modifiers(), false);
 }
 void on_special_down(int key, int, int) {
+  toolkit_modifiers();
   on_special_key(*window_host, key, true);
   deliver_other_keys();
 }
 void on_special_up(int key, int, int) {
   deliver_other_keys();
+  toolkit_modifiers();
   on_special_key(*window_host, key, false);
 }
 

@@ -21,6 +21,7 @@ namespace {
 Display* keyboard_display = nullptr;
 unsigned int num_lock_mask = 0;
 unsigned int scroll_lock_mask = 0;  // 0 when no modifier is bound to Scroll Lock
+unsigned int alt_mask = Mod1Mask;
 
 // Where the server keeps no Scroll Lock state, each press of its key toggles this one. Window thread
 // writes, frame thread reads.
@@ -62,11 +63,16 @@ KeyCode watched_key(KeySym keysym, unsigned int state) {
   }
 }
 
-void on_key_event(const XKeyEvent& event, void (*on_key)(KeyCode, bool)) {
+void on_key_event(const XKeyEvent& event, void (*on_key)(KeyCode, bool), void (*on_modifiers)(const ModifierState&)) {
   if (event.keycode >= passed_on_press.size()) return;
   KeyCode& passed = passed_on_press[event.keycode];
+  const ModifierState state{(event.state & ShiftMask) != 0, (event.state & ControlMask) != 0,
+                            (event.state & alt_mask) != 0, true};
   if (event.type == KeyRelease) {
-    if (passed > 0) on_key(passed, false);
+    if (passed > 0) {
+      on_modifiers(state);
+      on_key(passed, false);
+    }
     passed = 0;
     return;
   }
@@ -83,14 +89,13 @@ void on_key_event(const XKeyEvent& event, void (*on_key)(KeyCode, bool)) {
   const KeyCode code = watched_key(keysym, event.state);
   if (code == 0) return;
   passed = code;
+  on_modifiers(state);
   on_key(code, true);  // a repeated press repeats the key, as a held key types again
 }
 
-// Keys released while another window had the focus never sent their release here.
-void forget_keys_released_elsewhere(const char (&keymap)[32], void (*on_key)(KeyCode, bool)) {
-  for (std::size_t code = 0; code < passed_on_press.size(); ++code) {
-    KeyCode& passed = passed_on_press[code];
-    if (passed == 0 || (keymap[code / 8] & (1 << (code % 8))) != 0) continue;
+// Keys still down when the window loses the focus send their release to another window.
+void let_go_of_watched_keys(void (*on_key)(KeyCode, bool)) {
+  for (KeyCode& passed : passed_on_press) {
     if (passed > 0) on_key(passed, false);
     passed = 0;
   }
@@ -106,6 +111,7 @@ void open_keyboard_connection() {
   Bool supported = False;
   XkbSetDetectableAutoRepeat(keyboard_display, True, &supported);
   num_lock_mask = XkbKeysymToModifiers(keyboard_display, XK_Num_Lock);
+  if (const unsigned int alt = XkbKeysymToModifiers(keyboard_display, XK_Alt_L); alt != 0) alt_mask = alt;
   scroll_lock_mask = XkbKeysymToModifiers(keyboard_display, XK_Scroll_Lock);
 }
 
@@ -139,18 +145,14 @@ void watch_window_keys() {
   XFlush(keyboard_display);
 }
 
-void deliver_watched_keys(void (*on_key)(KeyCode code, bool press), void (*on_focus_in)(const ModifierKeys& keys)) {
+void deliver_watched_keys(void (*on_key)(KeyCode code, bool press), void (*on_modifiers)(const ModifierState& state)) {
   if (keyboard_display == nullptr) return;
   while (XPending(keyboard_display) > 0) {
     XEvent event;
     XNextEvent(keyboard_display, &event);
-    if (event.type == KeyPress || event.type == KeyRelease) {
-      on_key_event(event.xkey, on_key);
-    } else if (event.type == FocusIn) {
-      char keymap[32] = {};
-      XQueryKeymap(keyboard_display, keymap);
-      forget_keys_released_elsewhere(keymap, on_key);
-      on_focus_in(modifier_keys(keymap));
-    }
+    if (event.type == KeyPress || event.type == KeyRelease)
+      on_key_event(event.xkey, on_key, on_modifiers);
+    else if (event.type == FocusOut && event.xfocus.detail != NotifyInferior)
+      let_go_of_watched_keys(on_key);
   }
 }

@@ -16,5 +16,5 @@ LockStates read_lock_states();  // any thread
 void watch_window_keys();
 
 // On the toolkit's thread: passes on, in the order they came, the presses and releases the toolkit
-// does not report, and the modifiers as they are when the window gets the focus back.
-void deliver_watched_keys(void (*on_key)(KeyCode code, bool press), void (*on_focus_in)(const ModifierKeys& keys));
+// does not report, each after the modifiers as the event found them.
+void deliver_watched_keys(void (*on_key)(KeyCode code, bool press), void (*on_modifiers)(const ModifierState& state));
