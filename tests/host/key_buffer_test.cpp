@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -11,20 +12,26 @@ namespace {
 
 // The writer numbers its entries and notes those the full buffer lost; the reader keeps what it took.
 // Afterwards the entries taken must be exactly the ones not lost, in order: nothing lost while there
-// was room, nothing taken twice, nothing out of order.
+// was room, nothing taken twice, nothing out of order. The reader dawdles now and then so that the
+// buffer fills, and after each loss the writer waits for the reader to take one, so that both sides
+// keep running into each other whatever the machine's load.
 TEST(KeyBuffer, OneWriterAndOneReaderLoseOnlyWhatAFullBufferLoses) {
   constexpr int entries = 200000;
   HostFlags flags;
   KeyBuffer buffer;
   std::vector<int> lost, taken;
+  std::atomic<int> taken_count{0};
   std::atomic<bool> writing{true};
 
   // Every entry is 0 and a second byte from 1 to 255, so poll_key gives both bytes.
   auto second_byte = [](int number) { return static_cast<std::uint8_t>(number % 255 + 1); };
   std::thread writer([&] {
     for (int number = 0; number < entries; ++number) {
-      if (!put_key(buffer, KeyEntry{0, second_byte(number)})) lost.push_back(number);
-      if (number % 64 == 0) std::this_thread::yield();  // now and then let the reader catch up
+      const int taken_before = taken_count.load();
+      if (put_key(buffer, KeyEntry{0, second_byte(number)})) continue;
+      // Full, so the reader has not taken one since taken_before was read, and it will.
+      lost.push_back(number);
+      while (taken_count.load() == taken_before) std::this_thread::yield();
     }
     writing.store(false);
   });
@@ -39,6 +46,7 @@ TEST(KeyBuffer, OneWriterAndOneReaderLoseOnlyWhatAFullBufferLoses) {
       ASSERT_EQ(key.length(), 2);
       ASSERT_EQ(key.byte(0), 0);
       taken.push_back(key.byte(1));
+      if (taken_count.fetch_add(1) % 5000 == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
   });
   writer.join();

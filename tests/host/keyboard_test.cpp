@@ -216,15 +216,31 @@ TEST(LockKeys, FollowTheLocksStatesAndNotTheirKeys) {
   EXPECT_EQ(host->runtime.flags.paused.load() & 1, 0);
 }
 
-TEST(HeldModifiers, FollowTheKeysWhenTheWindowGetsTheFocusBack) {
-  auto host = std::make_unique<Host>();
-  on_special_key(*host, 116, true);  // Alt pressed here, released while another window had the focus
-  ModifierKeys now;
-  now.right_shift = true;  // and right Shift pressed meanwhile
-  match_held_modifiers(*host, now);
-  EXPECT_EQ(held_key_list(host->runtime.held_keys), (std::vector<KeyCode>{key_right_shift}));
-  on_char_key(*host, '!', modifier_shift, true);
-  EXPECT_EQ(poll_all(*host), (std::vector<std::string>{"!"}));
+TEST(HeldModifiers, FollowTheStateAKeyEventFoundThemIn) {
+  struct Case {
+    const char* name;
+    std::vector<KeyCode> held_before;
+    int toolkit_modifiers;
+    std::vector<KeyCode> held_after;
+  };
+  const Case cases[] = {
+      {"Alt let go in another window is let go", {key_left_alt, 'a'}, 0, {'a'}},
+      {"both Ctrl keys let go", {key_right_ctrl, key_left_ctrl}, 0, {}},
+      {"Ctrl pressed in another window is held as the left one", {}, modifier_ctrl, {key_left_ctrl}},
+      {"the right Shift held stays alone", {key_right_shift}, modifier_shift, {key_right_shift}},
+      {"with Caps Lock on the Shift bit tells nothing", {key_caps_lock}, modifier_shift, {key_caps_lock}},
+      {"but a clear Shift bit still lets Shift go", {key_caps_lock, key_left_shift}, 0, {key_caps_lock}},
+      {"no pause ends: nothing is pressed", {}, modifier_alt, {key_left_alt}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    auto host = std::make_unique<Host>();
+    for (const KeyCode code : test.held_before) hold_key(host->runtime.held_keys, code);
+    host->runtime.flags.paused.store(1);
+    match_modifier_state(*host, toolkit_modifier_state(*host, test.toolkit_modifiers));
+    EXPECT_EQ(held_key_list(host->runtime.held_keys), test.held_after);
+    EXPECT_EQ(host->runtime.flags.paused.load(), 1);
+  }
 }
 
 TEST(KeyBufferEntries, AreTakenOnlyWhileNoErrorIsPending) {

@@ -4,9 +4,9 @@
 //   test_programs forever   statements without end, each passing the checkpoint
 //   test_programs ticking   a surface that changes once a second, idle in between
 //   test_programs keys      the test picture in a white frame, then takes keys as the board does:
-//                           says "key B" or "key 0 B" for each key taken and "held C C ..." when the
-//                           keys held change, and ends through the prompt on "!". Command: animate MS
-//                           changes the surface for MS milliseconds within one statement.
+//                           says "key B" or "key 0 B" for each key taken and "held C C ... at NS" when
+//                           the keys held change (NS on the steady clock), and ends through the prompt on "!". Command:
+//                           animate MS changes the surface for MS milliseconds within one statement.
 
 #include <poll.h>
 #include <unistd.h>
@@ -136,10 +136,12 @@ std::string key_line(const TextValue& key) {
   return line;
 }
 
+// With the moment of the change on the steady clock, which every process of the machine shares.
 std::string held_line(const std::vector<KeyCode>& held) {
   std::string line = "held";
   for (const KeyCode code : held) line += " " + std::to_string(code);
-  return line;
+  const auto now = std::chrono::steady_clock::now().time_since_epoch();
+  return line + " at " + std::to_string(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
 }
 
 // One statement that keeps drawing: a pause holds the program only at its end.

@@ -8,14 +8,14 @@
 #include <string>
 
 #include "screen/text_print.h"
+#include "tests/host/program_window.h"
 #include "tests/host/test_picture.h"
-#include "tests/support/x_session.h"
 
 namespace {
 
 using namespace test_support;
 
-XServer* x_server = nullptr;
+XServer* x_server = nullptr;  // the display of every test in this program
 
 class XServerEnvironment : public ::testing::Environment {
  public:
@@ -23,66 +23,6 @@ class XServerEnvironment : public ::testing::Environment {
   void TearDown() override { delete x_server; }
 };
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new XServerEnvironment);
-
-// What the window must show for a screen: every pixel's index through the palette.
-Image expected_image(const Screen& screen) {
-  const Surface& surface = *screen.surface;
-  Image image;
-  image.width = surface.width;
-  image.height = surface.height;
-  for (int y = 0; y < surface.height; ++y)
-    for (int x = 0; x < surface.width; ++x) image.pixels.push_back(surface.palette[pixel_at(surface, x, y)].load());
-  return image;
-}
-
-// The first pixel that differs, as text, or the empty text when the images are the same.
-std::string first_difference(const Image& actual, const Image& expected) {
-  if (actual.width != expected.width || actual.height != expected.height)
-    return "size " + std::to_string(actual.width) + " x " + std::to_string(actual.height);
-  for (int y = 0; y < expected.height; ++y)
-    for (int x = 0; x < expected.width; ++x)
-      if (actual.at(x, y) != expected.at(x, y)) {
-        char text[96];
-        std::snprintf(text, sizeof text, "pixel (%d, %d) is %06X, expected %06X", x, y, actual.at(x, y),
-                      expected.at(x, y));
-        return text;
-      }
-  return "";
-}
-
-// Frames follow the surface within a few frame passes: look until they match.
-::testing::AssertionResult window_shows(XClient& client, XWindow window, const Image& expected,
-                                        const std::string& name) {
-  std::string difference;
-  const auto deadline = Clock::now() + 5s;
-  do {
-    difference = first_difference(client.capture(window), expected);
-    if (difference.empty()) return ::testing::AssertionSuccess();
-    std::this_thread::sleep_for(20ms);
-  } while (Clock::now() < deadline);
-  write_png(name + ".png", client.capture(window));
-  return ::testing::AssertionFailure() << difference << " (window saved as " << name << ".png)";
-}
-
-class ProgramInWindow : public ::testing::Test {
- protected:
-  void start(const std::string& program) {
-    process = std::make_unique<ChildProcess>(std::vector<std::string>{TEST_PROGRAMS, program});
-    const auto found = client.find_window("Untitled");
-    ASSERT_TRUE(found) << process->standard_error();
-    window = *found;
-  }
-  void run(const std::string& command) {
-    process->write_line(command);
-    ASSERT_TRUE(process->wait_for_line(command.substr(0, command.find(' ')) + " done")) << command;
-  }
-
-  XClient client;
-  std::unique_ptr<ChildProcess> process;
-  XWindow window = 0;
-  HostFlags flags;
-  Screen screen{flags};  // the same drawing, to know what the window must show
-};
 
 TEST_F(ProgramInWindow, OpensAsUntitledAt640x400AndTakesTheSurfaceSizeOnItsFirstFrame) {
   start("script");

@@ -202,6 +202,14 @@ bool ChildProcess::wait_for_line(const std::string& expected, std::chrono::milli
   return false;
 }
 
+std::optional<std::string> ChildProcess::wait_for_line_starting(const std::string& prefix,
+                                                                std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  while (auto line = read_line(std::chrono::milliseconds(milliseconds_left(deadline))))
+    if (line->rfind(prefix, 0) == 0) return line;
+  return std::nullopt;
+}
+
 std::optional<int> ChildProcess::wait_exit(std::chrono::milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;
   while (!status_) {
@@ -372,18 +380,39 @@ WindowGeometry XClient::screen_size() {
   return WindowGeometry{0, 0, DisplayWidth(display_, screen), DisplayHeight(display_, screen)};
 }
 
+namespace {
+
+KeyCode key_code_of(Display* display, const std::string& name) {
+  const KeySym keysym = XStringToKeysym(name.c_str());
+  if (keysym == NoSymbol) throw std::runtime_error("no key named " + name);
+  return XKeysymToKeycode(display, keysym);
+}
+
+Clock::time_point send_key(Display* display, const std::string& name, bool press) {
+  XTestFakeKeyEvent(display, key_code_of(display, name), press ? True : False, 0);
+  XSync(display, False);
+  const auto sent = Clock::now();
+  std::this_thread::sleep_for(15ms);
+  return sent;
+}
+
+}  // namespace
+
+Clock::time_point XClient::press_key(const std::string& key) { return send_key(display_, key, true); }
+Clock::time_point XClient::release_key(const std::string& key) { return send_key(display_, key, false); }
+
 void XClient::type_key(const std::string& key, const std::vector<std::string>& modifiers) {
-  auto code_of = [&](const std::string& name) {
-    const KeySym keysym = XStringToKeysym(name.c_str());
-    if (keysym == NoSymbol) throw std::runtime_error("no key named " + name);
-    return XKeysymToKeycode(display_, keysym);
-  };
-  for (const auto& modifier : modifiers) XTestFakeKeyEvent(display_, code_of(modifier), True, 0);
-  const KeyCode code = code_of(key);
-  XTestFakeKeyEvent(display_, code, True, 0);
-  XTestFakeKeyEvent(display_, code, False, 0);
-  for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it) XTestFakeKeyEvent(display_, code_of(*it), False, 0);
-  XFlush(display_);
+  for (const auto& modifier : modifiers) press_key(modifier);
+  press_key(key);
+  release_key(key);
+  for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it) release_key(*it);
+}
+
+XWindow XClient::root_window() { return DefaultRootWindow(display_); }
+
+void XClient::set_input_focus(XWindow window) {
+  XSetInputFocus(display_, window, RevertToParent, CurrentTime);
+  XSync(display_, False);
 }
 
 XWindow XClient::transient_owner(XWindow window) {

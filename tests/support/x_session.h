@@ -52,6 +52,8 @@ class ChildProcess {
   std::optional<std::string> read_line(std::chrono::milliseconds timeout = 5s);
   // Waits until a line equal to `expected` arrives; false on timeout or end of output.
   bool wait_for_line(const std::string& expected, std::chrono::milliseconds timeout = 5s);
+  // The first line that begins with `prefix`, skipping the others; nothing on timeout or end of output.
+  std::optional<std::string> wait_for_line_starting(const std::string& prefix, std::chrono::milliseconds timeout = 5s);
   // The exit status, or nothing if the process is still running after `timeout`. -signal when killed.
   std::optional<int> wait_exit(std::chrono::milliseconds timeout);
   std::string standard_error();  // everything written to standard error so far
@@ -103,9 +105,16 @@ class XClient {
   // The names of the atoms in an ATOM-list property.
   std::vector<std::string> atom_names(XWindow window, const std::string& property);
   WindowGeometry screen_size();
+  XWindow root_window();
   // Presses and releases a key named as in keysymdef.h without XK_ ("y", "Return", "F1") through XTest,
-  // with the `modifiers` ("Alt_L", "Shift_L") held around it.
+  // with the `modifiers` ("Alt_L", "Shift_L") held around it. Each change reaches the server before the
+  // next, 15 ms apart, as a person types.
   void type_key(const std::string& key, const std::vector<std::string>& modifiers = {});
+  // Each gives the moment the server had the change.
+  Clock::time_point press_key(const std::string& key);
+  Clock::time_point release_key(const std::string& key);
+  // Gives the window the keyboard focus, as a click into it does.
+  void set_input_focus(XWindow window);
   void click(XWindow window, int x, int y);
 
  private:

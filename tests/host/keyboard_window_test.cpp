@@ -1,0 +1,229 @@
+// Keys typed into the real window as a person types them (XTest, one change at a time, with the window
+// focused), against the test program that takes keys as the board does and ends through the prompt.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <sstream>
+
+#include "host/end_program.h"
+#include "host/keys.h"
+#include "screen/box.h"
+#include "tests/host/program_window.h"
+#include "tests/host/test_picture.h"
+
+namespace test_support {
+namespace {
+
+constexpr std::uint32_t black = 0x000000, white = 0xFFFFFF;
+
+bool holds(const std::string& held_line, KeyCode code) {
+  std::istringstream words(held_line);
+  std::string word;
+  while (words >> word)
+    if (word == std::to_string(code)) return true;
+  return false;
+}
+
+// Looks at the window until `check` holds of what it shows; saves the last look when it never does.
+::testing::AssertionResult eventually_shows(XClient& client, XWindow window, const std::string& name,
+                                            const std::function<bool(const Image&)>& check) {
+  const auto deadline = Clock::now() + 5s;
+  Image image;
+  do {
+    image = client.capture(window);
+    if (check(image)) return ::testing::AssertionSuccess();
+    std::this_thread::sleep_for(20ms);
+  } while (Clock::now() < deadline);
+  write_png(name + ".png", image);
+  return ::testing::AssertionFailure() << name << " not shown (window saved as " << name << ".png)";
+}
+
+class KeysInWindow : public ProgramInWindow {
+ protected:
+  void SetUp() override {
+    start("keys");
+    ASSERT_TRUE(process->wait_for_line("ready"));
+    ASSERT_TRUE(client.wait_for_size(window, 640, 480));
+    client.set_input_focus(window);
+    ASSERT_TRUE(client.wait_for_focus(window));
+    set_screen_mode(screen, graphics_mode);
+    draw_test_picture(screen);
+    draw_box(screen, 0, 0, 639, 479, 15, draw_mode_outline);
+    ASSERT_TRUE(window_shows(client, window, expected_image(screen), "keys"));
+  }
+  void TearDown() override {
+    // The server keeps its lock states from test to test.
+    if (caps_lock_on) client.type_key("Caps_Lock");
+  }
+  std::optional<std::string> next_key() { return process->wait_for_line_starting("key "); }
+
+  // Waits for the keys held to include `code` or, with `held` false, to leave it out; how long after
+  // `since` the program saw it, or nothing on timeout.
+  std::optional<std::chrono::milliseconds> wait_for_held(KeyCode code, bool held, Clock::time_point since) {
+    while (const auto line = process->wait_for_line_starting("held", 2s)) {
+      if (holds(*line, code) != held) continue;
+      const Clock::time_point seen{std::chrono::nanoseconds(std::stoll(line->substr(line->find(" at ") + 4)))};
+      return std::chrono::duration_cast<std::chrono::milliseconds>(seen - since);
+    }
+    return std::nullopt;
+  }
+
+  bool caps_lock_on = false;
+};
+
+TEST_F(KeysInWindow, ExclamationMarkShowsThePromptAndOnlyAKeyThatMakesAnEntryEndsTheProgram) {
+  client.type_key("1", {"Shift_L"});
+  EXPECT_EQ(next_key(), "key 33");
+  show_end_prompt(screen);  // in the colours the picture left: 14 on 1
+  EXPECT_TRUE(window_shows(client, window, expected_image(screen), "prompt"));
+
+  for (const char* alone : {"Shift_L", "Control_R", "Alt_L", "Scroll_Lock", "Scroll_Lock"}) client.type_key(alone);
+  client.type_key("Caps_Lock");
+  caps_lock_on = true;
+  client.type_key("Caps_Lock");
+  caps_lock_on = false;
+  EXPECT_FALSE(process->wait_exit(300ms)) << "a modifier or lock key alone ended the program";
+
+  const auto typed = Clock::now();
+  client.press_key("x");
+  const auto status = process->wait_exit(1s);
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - typed);
+  ASSERT_TRUE(status);
+  EXPECT_EQ(*status, 0) << process->standard_error();
+  EXPECT_LE(took.count(), 100 + 2 * 16 + 50) << "100 ms for the key, two frame passes, and some room";
+  client.release_key("x");
+}
+
+TEST(KeysThatEndTheProgram, AltF4AndBreakEndItWithStatusZero) {
+  struct Ending {
+    const char* key;
+    const char* modifier;
+  };
+  for (const Ending ending : {Ending{"F4", "Alt_L"}, Ending{"F4", "Alt_R"}, Ending{"Pause", "Control_L"}}) {
+    SCOPED_TRACE(std::string(ending.modifier) + "+" + ending.key);
+    XClient client;
+    ChildProcess process({TEST_PROGRAMS, "keys"});
+    ASSERT_TRUE(process.wait_for_line("ready"));
+    const auto window = client.find_window("Untitled");
+    ASSERT_TRUE(window);
+    client.set_input_focus(*window);
+    ASSERT_TRUE(client.wait_for_focus(*window));
+    client.type_key(ending.key, {ending.modifier});
+    const auto status = process.wait_exit(1s);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(*status, 0);
+    EXPECT_FALSE(process.wait_for_line_starting("key ", 10ms)) << "the key was also queued";
+  }
+}
+
+TEST_F(KeysInWindow, PauseFreezesTheWindowWhileTheSurfaceChangesAndTheNextKeyResumesUnseen) {
+  process->write_line("animate 1200");
+  ASSERT_TRUE(process->wait_for_line_starting("animate "));
+  client.type_key("Pause");
+  std::this_thread::sleep_for(100ms);
+  const Image frozen = client.capture(window);
+
+  // The statement under way goes on drawing to its end; the window keeps its image meanwhile.
+  int changes_after_freeze = 0;
+  std::string last_colour;
+  for (auto line = process->read_line(3s); line && *line != "animate done"; line = process->read_line(3s))
+    if (line->rfind("animate ", 0) == 0) ++changes_after_freeze, last_colour = line->substr(8);
+  EXPECT_GT(changes_after_freeze, 5);
+  EXPECT_TRUE(first_difference(client.capture(window), frozen).empty()) << "the window changed while paused";
+  std::this_thread::sleep_for(200ms);
+  EXPECT_TRUE(first_difference(client.capture(window), frozen).empty()) << "the window changed while paused";
+
+  client.type_key("a");  // resumes, and is not taken
+  client.type_key("b");
+  EXPECT_EQ(next_key(), "key 98");
+  draw_box(screen, 200, 200, 440, 280, static_cast<ColourIndex>(std::stoi(last_colour)), draw_mode_filled);
+  EXPECT_TRUE(window_shows(client, window, expected_image(screen), "resumed"));
+}
+
+TEST_F(KeysInWindow, AltEnterStepsThroughTheFullScreenModesAndBack) {
+  std::set<std::uint32_t> palette_colours;
+  for (const auto& entry : screen.surface->palette) palette_colours.insert(entry.load());
+  auto only_palette_colours = [&](const Image& image) {
+    return std::all_of(image.pixels.begin(), image.pixels.end(),
+                       [&](std::uint32_t pixel) { return palette_colours.count(pixel) != 0; });
+  };
+  auto full_size = [](const Image& image) { return image.width == 1920 && image.height == 1080; };
+  auto columns_black = [](const Image& image, int from, int to) {
+    for (int y = 0; y < image.height; y += 7)
+      for (int x = from; x <= to; ++x)
+        if (image.at(x, y) != black) return false;
+    return true;
+  };
+  // Frame column 0 and 639 are the white outline; with the aspect kept the frame is 1440 x 1080 with
+  // bars of 240 on either side.
+  auto stretched = [&](const Image& image) {
+    return full_size(image) && image.at(0, 540) == white && image.at(1919, 540) == white;
+  };
+  auto aspect_kept = [&](const Image& image) {
+    return full_size(image) && columns_black(image, 0, 239) && columns_black(image, 1680, 1919) &&
+           image.at(240, 540) == white && image.at(1679, 540) == white;
+  };
+  struct Step {
+    const char* name;
+    std::function<bool(const Image&)> shows;
+  };
+  const Step steps[] = {
+      {"stretched", [&](const Image& image) { return stretched(image) && only_palette_colours(image); }},
+      {"stretched-smooth", [&](const Image& image) { return stretched(image) && !only_palette_colours(image); }},
+      {"aspect-kept", [&](const Image& image) { return aspect_kept(image) && only_palette_colours(image); }},
+      {"aspect-kept-smooth", [&](const Image& image) { return aspect_kept(image) && !only_palette_colours(image); }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    client.type_key("Return", {"Alt_L"});
+    EXPECT_TRUE(eventually_shows(client, window, step.name, step.shows));
+    const WindowGeometry at = client.geometry(window);
+    EXPECT_EQ(at.x, 0);
+    EXPECT_EQ(at.y, 0);
+  }
+  client.type_key("Return", {"Alt_L"});
+  EXPECT_TRUE(client.wait_for_size(window, 640, 480));
+  EXPECT_TRUE(window_shows(client, window, expected_image(screen), "windowed-again"));
+  EXPECT_FALSE(process->wait_for_line_starting("key ", 100ms)) << "Alt+Enter was also queued";
+}
+
+TEST_F(KeysInWindow, LockChangesReachTheKeysHeldWithinAboutTwoFramePasses) {
+  struct Lock {
+    const char* key;
+    KeyCode held_as;
+    bool off_on_release;  // the server lets Caps Lock and Num Lock go on the release of the second press
+  };
+  for (const Lock lock : {Lock{"Caps_Lock", key_caps_lock, true}, Lock{"Num_Lock", key_num_lock, true},
+                          Lock{"Scroll_Lock", held_scroll_lock_on, false}}) {
+    SCOPED_TRACE(lock.key);
+    for (const bool on : {true, false}) {
+      const auto pressed = client.press_key(lock.key);
+      const auto released = client.release_key(lock.key);
+      caps_lock_on = lock.held_as == key_caps_lock && on;
+      const auto took = wait_for_held(lock.held_as, on, !on && lock.off_on_release ? released : pressed);
+      ASSERT_TRUE(took) << (on ? "never held" : "never let go");
+      EXPECT_LE(took->count(), 32 + 20) << "a lock is looked at every 32 ms";
+      std::printf("%s %s after %lld ms\n", lock.key, on ? "on" : "off", static_cast<long long>(took->count()));
+    }
+  }
+  EXPECT_FALSE(process->wait_for_line_starting("key ", 100ms)) << "a lock key made an entry";
+}
+
+TEST_F(KeysInWindow, ShiftTabAndModifiersLetGoInAnotherWindowArriveAsTyped) {
+  client.type_key("Tab", {"Shift_L"});
+  EXPECT_EQ(next_key(), "key 0 15");
+
+  // Alt let go while another window has the focus must not stay held: "!" stays "!".
+  client.press_key("Alt_L");
+  client.set_input_focus(client.root_window());
+  client.release_key("Alt_L");
+  client.set_input_focus(window);
+  ASSERT_TRUE(client.wait_for_focus(window));
+  client.type_key("1", {"Shift_R"});
+  EXPECT_EQ(next_key(), "key 33");
+}
+
+}  // namespace
+}  // namespace test_support
