@@ -93,6 +93,7 @@ TEST_F(KeysInWindow, ExclamationMarkShowsThePromptAndOnlyAKeyThatMakesAnEntryEnd
   ASSERT_TRUE(status);
   EXPECT_EQ(*status, 0) << process->standard_error();
   EXPECT_LE(took.count(), 100 + 2 * 16 + 50) << "100 ms for the key, two frame passes, and some room";
+  std::printf("ended %lld ms after the key\n", static_cast<long long>(took.count()));
   client.release_key("x");
 }
 
