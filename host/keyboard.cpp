@@ -51,46 +51,32 @@ void on_char_key(Host& host, unsigned char character, int modifiers, bool press)
 
 namespace {
 
+struct SpecialKey {
+  int toolkit_key;
+  KeyCode code;
+};
+// F1 to F10 are the toolkit's keys 1 to 10; these are the others.
+constexpr SpecialKey special_keys[] = {
+    {11, 0x8500},   // F11
+    {12, 0x8600},   // F12
+    {100, 0x4B00},  // Left
+    {101, 0x4800},  // Up
+    {102, 0x4D00},  // Right
+    {103, 0x5000},  // Down
+    {104, 0x4900},  // Page Up
+    {105, 0x5100},  // Page Down
+    {106, 0x4700},  // Home
+    {107, 0x4F00},  // End
+    {108, 0x5200},  // Insert
+    {112, key_left_shift}, {113, key_right_shift}, {114, key_left_ctrl},
+    {115, key_right_ctrl}, {116, key_left_alt},    {117, key_right_alt},
+};
+
 KeyCode special_key_code(int key) {
   if (key >= 1 && key <= 10) return key_f1 + (key - 1) * 256;
-  switch (key) {
-    case 11:
-      return 0x8500;  // F11
-    case 12:
-      return 0x8600;  // F12
-    case 100:
-      return 0x4B00;  // Left
-    case 101:
-      return 0x4800;  // Up
-    case 102:
-      return 0x4D00;  // Right
-    case 103:
-      return 0x5000;  // Down
-    case 104:
-      return 0x4900;  // Page Up
-    case 105:
-      return 0x5100;  // Page Down
-    case 106:
-      return 0x4700;  // Home
-    case 107:
-      return 0x4F00;  // End
-    case 108:
-      return 0x5200;  // Insert
-    case 112:
-      return key_left_shift;
-    case 113:
-      return key_right_shift;
-    case 114:
-      return key_left_ctrl;
-    case 115:
-      return key_right_ctrl;
-    case 116:
-      return key_left_alt;
-    case 117:
-      return key_right_alt;
-    default:
-      return -1;
-  }
+  for (const SpecialKey& special : special_keys)
+    if (special.toolkit_key == key) return special.code;
+  return -1;
 }
 
 void pass_on(Host& host, KeyCode code, bool down) {
