@@ -11,35 +11,13 @@
 #include <vector>
 
 #include "screen/surface.h"
+#include "tests/support/screen_text.h"
 #include "tests/support/x_session.h"
 
 namespace test_support {
 
-// What the window must show for a screen: every pixel's index through the palette.
-inline Image expected_image(const Screen& screen) {
-  const Surface& surface = *screen.surface;
-  Image image;
-  image.width = surface.width;
-  image.height = surface.height;
-  for (int y = 0; y < surface.height; ++y)
-    for (int x = 0; x < surface.width; ++x) image.pixels.push_back(surface.palette[pixel_at(surface, x, y)].load());
-  return image;
-}
-
-// The first pixel that differs, as text, or the empty text when the images are the same.
-inline std::string first_difference(const Image& actual, const Image& expected) {
-  if (actual.width != expected.width || actual.height != expected.height)
-    return "size " + std::to_string(actual.width) + " x " + std::to_string(actual.height);
-  for (int y = 0; y < expected.height; ++y)
-    for (int x = 0; x < expected.width; ++x)
-      if (actual.at(x, y) != expected.at(x, y)) {
-        char text[96];
-        std::snprintf(text, sizeof text, "pixel (%d, %d) is %06X, expected %06X", x, y, actual.at(x, y),
-                      expected.at(x, y));
-        return text;
-      }
-  return "";
-}
+// What the window must show for a screen.
+inline Image expected_image(const Screen& screen) { return surface_image(*screen.surface); }
 
 // Frames follow the surface within a few frame passes: look until they match.
 inline ::testing::AssertionResult window_shows(XClient& client, XWindow window, const Image& expected,

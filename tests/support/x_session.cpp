@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <stdexcept>
 #include <thread>
@@ -430,78 +429,5 @@ void XClient::click(XWindow window, int x, int y) {
 }
 
 // --- PNG -------------------------------------------------------------------------------------------
-
-namespace {
-
-std::uint32_t crc32(const unsigned char* data, std::size_t size, std::uint32_t crc = 0) {
-  static const auto table = [] {
-    std::array<std::uint32_t, 256> entries{};
-    for (std::uint32_t n = 0; n < 256; ++n) {
-      std::uint32_t c = n;
-      for (int k = 0; k < 8; ++k) c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      entries[n] = c;
-    }
-    return entries;
-  }();
-  crc = ~crc;
-  for (std::size_t i = 0; i < size; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
-  return ~crc;
-}
-
-void put_u32(std::string& out, std::uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>(value >> shift & 0xFF);
-}
-
-void put_chunk(std::string& out, const char* type, const std::string& data) {
-  put_u32(out, static_cast<std::uint32_t>(data.size()));
-  const std::string body = std::string(type, 4) + data;
-  out += body;
-  put_u32(out, crc32(reinterpret_cast<const unsigned char*>(body.data()), body.size()));
-}
-
-}  // namespace
-
-// Stored (uncompressed) deflate blocks: no library needed, and the pictures are small.
-void write_png(const std::string& path, const Image& image) {
-  std::string raw;
-  for (int y = 0; y < image.height; ++y) {
-    raw += '\0';
-    for (int x = 0; x < image.width; ++x) {
-      const std::uint32_t pixel = image.at(x, y);
-      raw += static_cast<char>(pixel >> 16 & 0xFF);
-      raw += static_cast<char>(pixel >> 8 & 0xFF);
-      raw += static_cast<char>(pixel & 0xFF);
-    }
-  }
-  std::string deflate = "\x78\x01";
-  for (std::size_t at = 0; at < raw.size() || at == 0;) {
-    const std::size_t length = std::min<std::size_t>(65535, raw.size() - at);
-    const bool last = at + length >= raw.size();
-    deflate += static_cast<char>(last ? 1 : 0);
-    deflate += static_cast<char>(length & 0xFF);
-    deflate += static_cast<char>(length >> 8);
-    deflate += static_cast<char>(~length & 0xFF);
-    deflate += static_cast<char>(~length >> 8 & 0xFF);
-    deflate.append(raw, at, length);
-    at += length;
-    if (last) break;
-  }
-  std::uint32_t a = 1, b = 0;
-  for (unsigned char c : raw) {
-    a = (a + c) % 65521;
-    b = (b + a) % 65521;
-  }
-  put_u32(deflate, b << 16 | a);
-
-  std::string png = "\x89PNG\r\n\x1a\n";
-  std::string header;
-  put_u32(header, static_cast<std::uint32_t>(image.width));
-  put_u32(header, static_cast<std::uint32_t>(image.height));
-  header += std::string("\x08\x02\x00\x00\x00", 5);
-  put_chunk(png, "IHDR", header);
-  put_chunk(png, "IDAT", deflate);
-  put_chunk(png, "IEND", "");
-  std::ofstream(path, std::ios::binary) << png;
-}
 
 }  // namespace test_support

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/png.h"
+
 struct _XDisplay;
 
 namespace test_support {
@@ -65,11 +67,6 @@ class ChildProcess {
   std::optional<int> status_;
 };
 
-struct Image {
-  int width = 0, height = 0;
-  std::vector<std::uint32_t> pixels;  // 0xRRGGBB, row-major
-  std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
-};
 
 struct WindowGeometry {
   int x = 0, y = 0;  // client area on the root window
@@ -120,8 +117,5 @@ class XClient {
  private:
   ::_XDisplay* display_ = nullptr;
 };
-
-// A PNG of the image, for a failing test to leave behind or for documentation.
-void write_png(const std::string& path, const Image& image);
 
 }  // namespace test_support

@@ -1,0 +1,144 @@
+// The vote model against the worked figures, its invariants and ranges over every phase the board
+// can use, and the phases where single precision decides the figures.
+
+#include "board/vote_model.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <string>
+
+#include "board/run_board.h"
+#include "screen/text_value.h"
+
+namespace {
+
+// The eighteen figures of one phase, in the order of the worked examples.
+struct Figures {
+  float usd, cdr, anl, pntcd, pnl, pnlcd, psdr, pd;
+  float seats_pntcd, seats_pnl, seats_pnlcd, seats_psdr, seats_pd, pac, pl93;
+  float first, second, third;
+  bool operator==(const Figures&) const = default;
+};
+
+void PrintTo(const Figures& f, std::ostream* out) {
+  *out << f.usd << " " << f.cdr << " " << f.anl << " | " << f.pntcd << " " << f.pnl << " " << f.pnlcd << " " << f.psdr
+       << " " << f.pd << " | " << f.seats_pntcd << " " << f.seats_pnl << " " << f.seats_pnlcd << " " << f.seats_psdr
+       << " " << f.seats_pd << " " << f.pac << " " << f.pl93 << " | " << f.first << " " << f.second << " " << f.third;
+}
+
+// The model as the cycle computes it: its steps 6, 9 and 12 on a state holding the phase.
+BoardState model_at(Runtime& runtime, float phase) {
+  BoardState board;
+  board.clock_phase = phase;
+  compute_alliance_shares(runtime, board);
+  compute_member_parties_and_seats(runtime, board);
+  compute_candidate_shares(runtime, board);
+  return board;
+}
+
+Figures figures_of(const BoardState& b) {
+  return {b.usd_percent,
+          b.cdr_percent,
+          b.anl_percent,
+          b.pntcd_percent,
+          b.pnl_percent,
+          b.pnlcd_percent,
+          b.psdr_percent,
+          b.pd_percent,
+          seats_of(b.pntcd_percent),
+          seats_of(b.pnl_percent),
+          seats_of(b.pnlcd_percent),
+          seats_of(b.psdr_percent),
+          seats_of(b.pd_percent),
+          b.pac_seats,
+          b.pl93_seats,
+          b.first_candidate_percent,
+          b.second_candidate_percent,
+          b.third_candidate_percent};
+}
+
+class VoteModel : public ::testing::Test {
+ protected:
+  std::unique_ptr<Runtime> runtime = std::make_unique<Runtime>();
+};
+
+TEST_F(VoteModel, GivesTheWorkedFigures) {
+  struct Case {
+    float phase;
+    Figures expected;
+  };
+  const Case cases[] = {
+      {8640, {44, 38, 18, 25, 6, 7, 30, 14, 85, 20, 24, 102, 48, 32, 32, 41, 19, 40}},   // frozen; 20:24:00
+      {9720, {38, 55, 7, 26, 9, 20, 31, 7, 89, 30, 68, 106, 24, 13, 13, 40, 18, 42}},    // 22:30:00
+      {3960, {43, 52, 5, 25, 18, 9, 24, 19, 85, 61, 30, 82, 65, 10, 10, 44, 13, 43}},    // 11:00:00, corrected
+      {0, {46, 43, 11, 28, 7, 8, 42, 4, 96, 24, 27, 144, 13, 19, 20, 50, 6, 44}},        // 00:00:00
+      {9577, {47, 48, 5, 18, 8, 22, 42, 5, 61, 27, 75, 144, 17, 9, 10, 46, 8, 46}},      // 22:27:37, corrected
+      {11561, {46, 48, 6, 32, 11, 5, 26, 20, 109, 37, 17, 89, 68, 11, 12, 43, 14, 43}},  // 23:54:41, corrected
+  };
+  for (const Case& c : cases) EXPECT_EQ(figures_of(model_at(*runtime, c.phase)), c.expected) << "phase " << c.phase;
+}
+
+// Worked in double, these two phases would give other figures: the examples above pin single precision.
+TEST_F(VoteModel, SinglePrecisionDecidesTheFiguresAtTwoPhases) {
+  // 9577: cos of the single argument rounds to exactly 1, so 7 x cos is 7 and USD 47, not 46.
+  const double usd_argument = static_cast<double>((5000.0f + 9577.0f) / 80.0f);
+  EXPECT_EQ(40 + std::floor(7 * std::cos(usd_argument)), 46);
+  EXPECT_EQ(single_cos((5000.0f + 9577.0f) / 80.0f), 1.0f);
+  EXPECT_EQ(usd_share(9577), 47);
+
+  // 11561: the sum of PNTCD's step rounds up to exactly 32 in single, 31.99... in double.
+  const float cdr = 48;
+  const double pntcd_in_double = cdr / 2.0 + std::cos(11561.0 / 230.0) * (cdr / 6.0);
+  EXPECT_EQ(std::floor(pntcd_in_double), 31);
+  EXPECT_EQ(pntcd_share(11561, cdr), 32);
+}
+
+TEST_F(VoteModel, AddsUpAndStaysInItsRangesAtEveryPhase) {
+  std::map<std::string, std::pair<float, float>> seen;
+  auto note = [&seen](const std::string& name, float value) {
+    auto [place, fresh] = seen.try_emplace(name, value, value);
+    place->second.first = std::min(place->second.first, value);
+    place->second.second = std::max(place->second.second, value);
+  };
+  for (int phase = 0; phase <= 11879; ++phase) {
+    const BoardState b = model_at(*runtime, static_cast<float>(phase));
+    const Figures f = figures_of(b);
+    SCOPED_TRACE("phase " + std::to_string(phase));
+    ASSERT_EQ(f.cdr + f.anl + f.usd, 100);
+    ASSERT_EQ(f.pntcd + f.pnl + f.pnlcd, f.cdr);
+    ASSERT_EQ(f.psdr + f.pd, f.usd);
+    ASSERT_EQ(f.seats_pntcd + f.seats_pnl + f.seats_pnlcd + f.seats_psdr + f.seats_pd + f.pac + f.pl93, 343);
+    ASSERT_TRUE(f.pl93 == f.pac || f.pl93 == f.pac + 1) << f.pac << " " << f.pl93;
+    ASSERT_EQ(f.first + f.second + f.third, 100);
+    for (const float figure : {f.usd, f.cdr, f.anl, f.pntcd, f.pnl, f.pnlcd, f.psdr, f.pd, f.seats_pntcd, f.seats_pnl,
+                               f.seats_pnlcd, f.seats_psdr, f.seats_pd, f.pac, f.pl93, f.first, f.second, f.third})
+      ASSERT_EQ(figure, std::floor(figure));
+    note("usd", f.usd), note("cdr", f.cdr), note("anl", f.anl), note("pntcd", f.pntcd), note("pnl", f.pnl);
+    note("pnlcd", f.pnlcd), note("psdr", f.psdr), note("pd", f.pd), note("seats pntcd", f.seats_pntcd);
+    note("seats pnl", f.seats_pnl), note("seats pnlcd", f.seats_pnlcd), note("seats psdr", f.seats_psdr);
+    note("seats pd", f.seats_pd), note("pac", f.pac), note("pl93", f.pl93), note("first", f.first);
+    note("second", f.second), note("third", f.third), note("remainder", b.candidate_remainder);
+    // The shares before the correction: the sum of step 2 and what ANL would have been.
+    const float cdr_before = cdr_share(static_cast<float>(phase), f.usd);
+    note("cdr before", cdr_before), note("anl before", anl_share(cdr_before, f.usd));
+  }
+  const std::map<std::string, std::pair<float, float>> ranges = {
+      {"usd", {33, 47}},        {"cdr", {37, 62}},         {"cdr before", {37, 65}},  {"anl", {5, 24}},
+      {"anl before", {0, 24}},  {"pntcd", {12, 41}},       {"pnl", {4, 30}},          {"pnlcd", {5, 26}},
+      {"psdr", {13, 42}},       {"pd", {3, 27}},           {"remainder", {33, 67}},   {"seats pntcd", {41, 140}},
+      {"seats pnl", {13, 102}}, {"seats pnlcd", {17, 89}}, {"seats psdr", {44, 144}}, {"seats pd", {10, 92}},
+      {"pac", {9, 42}},         {"pl93", {9, 43}},         {"third", {28, 49}},       {"first", {30, 51}},
+      {"second", {2, 29}},
+  };
+  // The ranges are reached exactly.
+  for (const auto& [name, range] : ranges) {
+    EXPECT_EQ(seen[name].first, range.first) << name;
+    EXPECT_EQ(seen[name].second, range.second) << name;
+  }
+}
+
+}  // namespace
