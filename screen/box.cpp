@@ -19,9 +19,34 @@ void fill_clipped(Surface& surface, std::int32_t x1, std::int32_t y1, std::int32
   x2 = std::min(x2, view.right);
   y1 = std::max(y1, view.top);
   y2 = std::min(y2, view.bottom);
+  // Every row of the box has the same partial words at its ends, since a row is a whole number of words.
+  const std::uint32_t words_per_row = surface.width / pixels_per_word;
+  const std::uint32_t first = static_cast<std::uint32_t>(x1) / pixels_per_word;
+  const std::uint32_t last = static_cast<std::uint32_t>(x2) / pixels_per_word;
+  std::uint64_t head_mask = ~0ull << (8 * (x1 % pixels_per_word));
+  const std::uint64_t tail_mask = ~0ull >> (8 * (pixels_per_word - 1 - x2 % pixels_per_word));
+  if (first == last) head_mask &= tail_mask;
+  const std::uint64_t pattern = spread_byte(value);
   const std::uint32_t run = static_cast<std::uint32_t>(x2 - x1 + 1);
-  for (std::int32_t y = y1; y <= y2; ++y)
-    fill_pixels(surface, static_cast<std::uint32_t>(y) * surface.width + static_cast<std::uint32_t>(x1), run, value);
+  PixelWord* row = surface.pixels.get() + static_cast<std::uint32_t>(y1) * words_per_row;
+  for (std::int32_t y = y1; y <= y2; ++y, row += words_per_row) {
+    // Only the program thread writes, so the partial words are safe to read, merge and store back.
+    auto put = [&](std::uint32_t i, std::uint64_t mask) {
+      if (mask == ~0ull) {
+        row[i].store(pattern, std::memory_order_relaxed);
+      } else {
+        const std::uint64_t old = row[i].load(std::memory_order_relaxed);
+        row[i].store((old & ~mask) | (pattern & mask), std::memory_order_relaxed);
+      }
+    };
+    put(first, head_mask);
+    if (first != last) {
+#pragma GCC unroll 8
+      for (std::uint32_t i = first + 1; i < last; ++i) row[i].store(pattern, std::memory_order_relaxed);
+      put(last, tail_mask);
+    }
+    log_pixel_run(surface, static_cast<std::uint32_t>(y) * surface.width + static_cast<std::uint32_t>(x1), run, value);
+  }
 }
 
 }  // namespace

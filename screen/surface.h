@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "host/host_flags.h"
 
@@ -50,6 +51,17 @@ using PixelWord = std::atomic<std::uint64_t>;
 static_assert(std::endian::native == std::endian::little, "pixel x of a word is its byte x % 8");
 inline constexpr int pixels_per_word = 8;
 
+// The pixel runs drawn while a log is attached to a surface: where each text row and box row went.
+// Measuring only: a benchmark replays them with memset as the bound of what drawing costs.
+struct PixelRun {
+  std::uint32_t offset;  // byte offset of the first pixel
+  std::uint32_t count;
+  std::uint8_t value;
+};
+struct PixelRunLog {
+  std::vector<PixelRun> runs;
+};
+
 struct Surface {
   std::uint16_t mode = 0;
   std::uint16_t width = 0;
@@ -66,7 +78,12 @@ struct Surface {
   std::int16_t bottom_row = 1;
   TextCursor cursor;
   ViewRect view{};
+  PixelRunLog* run_log = nullptr;  // null but while measuring
 };
+
+inline void log_pixel_run(Surface& surface, std::uint32_t offset, std::uint32_t count, std::uint8_t value) {
+  if (surface.run_log != nullptr) surface.run_log->runs.push_back({offset, count, value});
+}
 
 // The surface the program thread draws on, which is also the one the frame thread shows, and the
 // hand-shake that fences its replacement. mode_change_state: 0 idle, 1 a change is requested by the
@@ -76,7 +93,7 @@ struct Screen {
   explicit Screen(HostFlags& host_flags);
 
   HostFlags& flags;
-  std::unique_ptr<Surface> surface;        // program thread only
+  std::unique_ptr<Surface> surface;  // program thread only
   // A surface replaced without the hand-shake is kept: a frame thread that is only just starting may
   // still hold a pointer to it.
   std::unique_ptr<Surface> retired;
@@ -129,6 +146,7 @@ inline void fill_pixels(Surface& surface, std::uint32_t offset, std::uint32_t co
   }
   if (head_mask != ~0ull) merge(first++, head_mask);
   const std::uint32_t full_end = tail_mask == ~0ull ? last + 1 : last;
+#pragma GCC unroll 8
   for (std::uint32_t i = first; i < full_end; ++i) words[i].store(pattern, std::memory_order_relaxed);
   if (tail_mask != ~0ull) merge(last, tail_mask);
 }

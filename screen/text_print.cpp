@@ -105,11 +105,21 @@ void draw_glyph_run(Surface& surface, const char* codes, std::int32_t count) {
   PixelWord* row_start = surface.pixels.get() +
                          std::uint32_t(cursor.row - 1) * std::uint32_t(surface.cell_height) * words_per_row +
                          std::uint32_t(cursor.column - 1);
-  for (int r = 0; r < 16; ++r, row_start += words_per_row) {
-    for (std::int32_t k = 0; k < count; ++k) {
-      const std::uint64_t mask = ink_masks[static_cast<std::uint8_t>(codes[k])][r];
-      row_start[k].store(paper ^ (difference & mask), std::memory_order_relaxed);
-    }
+  const std::size_t row_stride = words_per_row;
+  // A cell at a time: its 16 ink masks lie side by side, and its 16 stores go to 16 pixel rows.
+  for (std::int32_t k = 0; k < count; ++k) {
+    const std::uint64_t* masks = ink_masks[static_cast<std::uint8_t>(codes[k])].data();
+    PixelWord* word = row_start + k;
+#pragma GCC unroll 16
+    for (int r = 0; r < 16; ++r, word += row_stride)
+      word->store(paper ^ (difference & masks[r]), std::memory_order_relaxed);
+  }
+  row_start += 16 * words_per_row;
+  if (surface.run_log != nullptr) {
+    const std::uint32_t first = static_cast<std::uint32_t>(row_start - 16 * words_per_row - surface.pixels.get());
+    for (std::uint32_t r = 0; r < 16; ++r)
+      log_pixel_run(surface, (first + r * words_per_row) * pixels_per_word,
+                    static_cast<std::uint32_t>(count) * pixels_per_word, static_cast<std::uint8_t>(paper));
   }
 }
 

@@ -13,6 +13,17 @@ TextValue number_to_text(float value) {
     return TextValue(special);
   }
 
+  // Whole numbers of up to seven digits, every figure the board prints, are their digits in full.
+  if (exact == std::floor(exact) && std::fabs(exact) < 1e7) {
+    char digits[10];
+    char* first = digits + sizeof digits;
+    for (auto whole = static_cast<std::uint32_t>(std::fabs(exact)); first == digits + sizeof digits || whole != 0;
+         whole /= 10)
+      *--first = static_cast<char>('0' + whole % 10);
+    *--first = exact < 0 ? '-' : ' ';  // negative zero prints as 0
+    return TextValue(std::string_view(first, static_cast<std::size_t>(digits + sizeof digits - first)));
+  }
+
   // The working form: sign position, d.dddddd, E, exponent sign, three exponent digits.
   char work[24];
   int length = std::snprintf(work, sizeof work, "% .6E", exact);
