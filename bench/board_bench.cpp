@@ -1,0 +1,78 @@
+// One whole board cycle at 40 counties, the phase frozen and no key waiting, against its bound: the
+// same pixel runs the cycle writes (every text as its 16 pixel-row runs, every box row, the frame's
+// edges), recorded from one cycle and replayed with memset.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <vector>
+
+#include "bench/bench_report.h"
+#include "board/run_board.h"
+#include "screen/clock_text.h"
+
+namespace {
+
+// 03:00:00 UTC on the morning after the election: every county has reported.
+std::int64_t three_in_the_morning() { return 975286800; }
+
+struct FrozenBoard {
+  std::unique_ptr<Runtime> runtime = std::make_unique<Runtime>();
+  BoardState board;
+  CountyData county_data;
+  FrozenBoard() {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    set_wall_clock(&three_in_the_morning);
+    draw_board_start_up(*runtime);
+    run_board_cycle(*runtime, board, county_data);  // the count reaches 40
+    run_board_cycle(*runtime, board, county_data);  // and the phase stands still
+  }
+  void cycle() { run_board_cycle(*runtime, board, county_data); }
+};
+
+void board_cycle(benchmark::State& state) {
+  FrozenBoard frozen;
+  for (auto _ : state) {
+    frozen.cycle();
+    benchmark::ClobberMemory();
+  }
+  state.counters["cycles/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(board_cycle);
+
+void board_cycle_bound(benchmark::State& state) {
+  FrozenBoard frozen;
+  PixelRunLog log;
+  frozen.runtime->screen.surface->run_log = &log;
+  frozen.cycle();
+  frozen.runtime->screen.surface->run_log = nullptr;
+  std::size_t bytes = 0;
+  for (const PixelRun& run : log.runs) bytes += run.count;
+  std::vector<std::uint8_t> pixels(640 * 480);
+  for (auto _ : state) {
+    for (const PixelRun& run : log.runs) std::memset(pixels.data() + run.offset, run.value, run.count);
+    benchmark::ClobberMemory();
+  }
+  benchmark::DoNotOptimize(pixels.data());
+  state.counters["runs"] = static_cast<double>(log.runs.size());
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(board_cycle_bound);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  bench_report::RecordingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const bool within = bench_report::print_ratios(reporter, {{"board_cycle", "one board cycle, 40 counties", 3.0}});
+  if (const double* cycle = reporter.find("board_cycle"))
+    std::printf("%-36s %12.0f\n", "cycles per second", 1e9 / *cycle);
+  benchmark::Shutdown();
+  return within ? 0 : 1;
+}
