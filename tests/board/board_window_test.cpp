@@ -1,7 +1,8 @@
 // The real election-board under an X server of its own, with the wall clock run from a chosen moment
 // by libfaketime: what its window shows, read back from the window's pixels, and how it ends.
 
-#include <glob.h>
+#include "tests/support/board_window.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -12,8 +13,6 @@
 
 #include "board/run_board.h"
 #include "board/vote_model.h"
-#include "tests/support/screen_text.h"
-#include "tests/support/x_session.h"
 
 namespace test_support {
 namespace {
@@ -27,7 +26,7 @@ class XServerEnvironment : public ::testing::Environment {
 };
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new XServerEnvironment);
 
-constexpr std::uint32_t white = 0xFFFFFF;
+constexpr std::uint32_t white = board_white;
 
 // The figures as the window shows them: each number read from the text after its label.
 struct ShownFigures {
@@ -90,39 +89,17 @@ float phase_of(const std::string& time) {
   return static_cast<float>(hours * 360 + minutes * 60 + seconds);
 }
 
-// libfaketime for threaded programs. It is preloaded here rather than run through the faketime
-// command, which forks and waits: the board must be the test's own child, for its status and its end.
-// "@" runs the clock from the moment given; a frozen clock would stop the toolkit's timers.
-std::string faketime_library() {
-  glob_t found{};
-  std::string path;
-  if (glob("/usr/lib/*/faketime/libfaketimeMT.so.1", 0, nullptr, &found) == 0 && found.gl_pathc > 0)
-    path = found.gl_pathv[0];
-  globfree(&found);
-  return path;
-}
-
 class BoardInWindow : public ::testing::Test {
  protected:
   // The board with its clock running from `moment` ("2000-11-26 22:30:00"), in UTC.
   void start(const std::string& moment) {
-    const std::string library = faketime_library();
-    ASSERT_FALSE(library.empty()) << "libfaketime is not installed";
-    process = std::make_unique<ChildProcess>(
-        std::vector<std::string>{ELECTION_BOARD},
-        std::vector<std::string>{"LD_PRELOAD=" + library, "FAKETIME=@" + moment, "TZ=UTC"});
+    ASSERT_FALSE(faketime_library().empty()) << "libfaketime is not installed";
+    process = start_board_at(ELECTION_BOARD, moment);
     const auto found = client.find_window("Untitled");
     ASSERT_TRUE(found) << process->standard_error();
     window = *found;
     ASSERT_TRUE(client.wait_for_size(window, 640, 480));
-    // The first frames at the new size may still be placed for the old one: wait for the title on
-    // row 1 and a blank bottom row.
-    const auto deadline = Clock::now() + 5s;
-    auto placed = [this] {
-      const Image image = client.capture(window);
-      return read_text(image, 1, 1, 9, white) == " election" && read_row(image, 30, white).empty();
-    };
-    while (!placed() && Clock::now() < deadline) std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(wait_until_board_placed(client, window));
   }
   // The next test must not find this window while the server is still taking it down.
   void TearDown() override {

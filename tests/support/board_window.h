@@ -1,0 +1,50 @@
+#pragma once
+// The real board in a window of an X server, its wall clock run from a chosen moment by libfaketime.
+
+#include <glob.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/screen_text.h"
+#include "tests/support/x_session.h"
+
+namespace test_support {
+
+inline constexpr std::uint32_t board_white = 0xFFFFFF;  // the board's background
+
+// libfaketime for threaded programs, or the empty text when it is not installed. It is preloaded
+// rather than run through the faketime command, which forks and waits: the board must be the
+// caller's own child, for its status and its end.
+inline std::string faketime_library() {
+  glob_t found{};
+  std::string path;
+  if (glob("/usr/lib/*/faketime/libfaketimeMT.so.1", 0, nullptr, &found) == 0 && found.gl_pathc > 0)
+    path = found.gl_pathv[0];
+  globfree(&found);
+  return path;
+}
+
+// The board at `program`, its clock running in UTC from `moment` ("2000-11-26 22:30:00"). The "@"
+// form runs the clock on from there; a frozen clock would stop the toolkit's timers.
+inline std::unique_ptr<ChildProcess> start_board_at(const std::string& program, const std::string& moment) {
+  return std::make_unique<ChildProcess>(
+      std::vector<std::string>{program},
+      std::vector<std::string>{"LD_PRELOAD=" + faketime_library(), "FAKETIME=@" + moment, "TZ=UTC"});
+}
+
+// The first frames at the board's size may still be placed for the start-up size: waits for the
+// title on row 1 and a blank bottom row. False on timeout.
+inline bool wait_until_board_placed(XClient& client, XWindow window, std::chrono::milliseconds timeout = 5s) {
+  const auto deadline = Clock::now() + timeout;
+  for (;;) {
+    const Image image = client.capture(window);
+    if (read_text(image, 1, 1, 9, board_white) == " election" && read_row(image, 30, board_white).empty()) return true;
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+}
+
+}  // namespace test_support

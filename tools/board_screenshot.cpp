@@ -1,0 +1,44 @@
+// Takes the README's screenshot: the real board in a window of an X server of its own, its clock run
+// from just before 22:30:00 on the election night, captured from the window's own pixels once a whole
+// frame shows 22:30:00.
+//   board_screenshot ELECTION_BOARD OUTPUT.png
+
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "tests/support/board_window.h"
+
+using namespace test_support;
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: board_screenshot ELECTION_BOARD OUTPUT.png\n");
+    return 2;
+  }
+  if (faketime_library().empty()) {
+    std::fprintf(stderr, "board_screenshot: libfaketime is not installed\n");
+    return 1;
+  }
+  XServer server("1024x768x24");
+  XClient client;
+  const auto board = start_board_at(argv[1], "2000-11-26 22:29:58");
+  const auto window = client.find_window("Untitled");
+  if (!window || !client.wait_for_size(*window, 640, 480) || !wait_until_board_placed(client, *window)) {
+    std::fprintf(stderr, "board_screenshot: no board window\n%s", board->standard_error().c_str());
+    return 1;
+  }
+  // A frame may show a cycle half drawn: take one that the next frame repeats.
+  const auto deadline = Clock::now() + 10s;
+  for (Image last; Clock::now() < deadline; std::this_thread::sleep_for(50ms)) {
+    const Image image = client.capture(*window);
+    if (read_text(image, 2, 70, 8, board_white) == "22:30:00" && image.pixels == last.pixels) {
+      write_png(argv[2], image);
+      std::printf("wrote %s\n", argv[2]);
+      return 0;
+    }
+    last = image;
+  }
+  std::fprintf(stderr, "board_screenshot: the window never showed a whole frame at 22:30:00\n");
+  return 1;
+}
