@@ -222,6 +222,34 @@ TEST_F(Layout, TheCycleThatTakesTheExitKey) {
   }
 }
 
+// Keys waiting are taken one a cycle; only the one byte "!" ends the program, in the cycle that takes it.
+TEST_F(Layout, KeysBeforeTheExitKeyAreTakenOneACycleAndIgnored) {
+  Runtime* program = new Runtime;  // kept by the thread that end_program parks
+  std::atomic<int> cycles{0};
+  ClockReadings::last = at(22, 30, 0);
+  std::thread([program, &cycles] {
+    BoardState state;
+    CountyData data;
+    draw_board_start_up(*program);
+    const KeyEntry waiting[] = {{'a', 30}, {0, 59}, {'!', 2}, {'b', 48}};  // F1 is two bytes: 0 and 59
+    for (const KeyEntry& key : waiting) put_key(program->keys, key);
+    for (;;) {
+      ++cycles;
+      run_board_cycle(*program, state, data);
+    }
+  }).detach();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (program->flags.stop_requested.load() == 0 && std::chrono::steady_clock::now() < deadline) {
+    if (cycles.load() >= 3) {
+      const Surface& shown = *program->screen.surface;
+      if (read_row(surface_image(shown), 30, shown.palette[0].load()) == "Press any key to continue") break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(cycles.load(), 3);
+  program->flags.stop_requested = 1;
+}
+
 // A run-time error is reported under the line of the statement it happened in.
 std::vector<std::string> reports;
 BoxAnswer record_report(std::string_view title, std::string_view text, BoxButtons, BoxOwner) {
