@@ -78,7 +78,7 @@ struct Surface {
   std::int16_t bottom_row = 1;
   TextCursor cursor;
   ViewRect view{};
-  PixelRunLog* run_log = nullptr;  // null but while measuring
+  PixelRunLog* run_log = nullptr;  // set only while a benchmark records a cycle
 };
 
 inline void log_pixel_run(Surface& surface, std::uint32_t offset, std::uint32_t count, std::uint8_t value) {

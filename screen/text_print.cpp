@@ -114,9 +114,8 @@ void draw_glyph_run(Surface& surface, const char* codes, std::int32_t count) {
     for (int r = 0; r < 16; ++r, word += row_stride)
       word->store(paper ^ (difference & masks[r]), std::memory_order_relaxed);
   }
-  row_start += 16 * words_per_row;
   if (surface.run_log != nullptr) {
-    const std::uint32_t first = static_cast<std::uint32_t>(row_start - 16 * words_per_row - surface.pixels.get());
+    const auto first = static_cast<std::uint32_t>(row_start - surface.pixels.get());
     for (std::uint32_t r = 0; r < 16; ++r)
       log_pixel_run(surface, (first + r * words_per_row) * pixels_per_word,
                     static_cast<std::uint32_t>(count) * pixels_per_word, static_cast<std::uint8_t>(paper));
