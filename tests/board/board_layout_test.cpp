@@ -45,6 +45,29 @@ TEST_F(Layout, WholeBoardAtTheFrozenPhaseMatchesItsPictures) {
   }
 }
 
+// Pixel columns of one bar: the first and last pixel row of each colour from the top of the chart.
+struct Band {
+  int first_row, last_row;
+  ColourIndex colour;
+};
+
+std::vector<Band> bands_at(const Surface& surface, int x, int from_row, int to_row) {
+  std::vector<Band> bands;
+  for (int y = from_row; y <= to_row; ++y) {
+    const ColourIndex colour = pixel_at(surface, x, y);
+    if (bands.empty() || bands.back().colour != colour) bands.push_back({y, y, colour});
+    bands.back().last_row = y;
+  }
+  return bands;
+}
+
+bool operator==(const Band& a, const Band& b) {
+  return a.first_row == b.first_row && a.last_row == b.last_row && a.colour == b.colour;
+}
+void PrintTo(const Band& band, std::ostream* out) {
+  *out << "rows " << band.first_row << "-" << band.last_row << " colour " << band.colour;
+}
+
 TEST_F(Layout, TextsAtTheFrozenPhase) {
   start_up();
   cycle_at(at(20, 24, 0));
@@ -77,29 +100,8 @@ TEST_F(Layout, TextsAtTheFrozenPhase) {
     EXPECT_EQ(text_at(t.row, t.column, static_cast<int>(t.text.size())), t.text) << "row " << t.row;
   // The date fills columns 70 to 79 and the line end takes the cursor on; column 80 stays blank.
   EXPECT_EQ(text_at(1, 70, 11), "11-26-2000 ");
-}
-
-// Pixel columns of one bar: the first and last pixel row of each colour from the top of the chart.
-struct Band {
-  int first_row, last_row;
-  ColourIndex colour;
-};
-
-std::vector<Band> bands_at(const Surface& surface, int x, int from_row, int to_row) {
-  std::vector<Band> bands;
-  for (int y = from_row; y <= to_row; ++y) {
-    const ColourIndex colour = pixel_at(surface, x, y);
-    if (bands.empty() || bands.back().colour != colour) bands.push_back({y, y, colour});
-    bands.back().last_row = y;
-  }
-  return bands;
-}
-
-bool operator==(const Band& a, const Band& b) {
-  return a.first_row == b.first_row && a.last_row == b.last_row && a.colour == b.colour;
-}
-void PrintTo(const Band& band, std::ostream* out) {
-  *out << "rows " << band.first_row << "-" << band.last_row << " colour " << band.colour;
+  // CDR's 38 points: its front bar fills pixel rows 133 to 190, white above it up to row 90.
+  EXPECT_EQ(bands_at(surface(), 90, 85, 190), (std::vector<Band>{{85, 132, 0}, {133, 190, 1}}));
 }
 
 // An odd share ends in a half pixel: the bar and its erase box round it to the even row, which either
