@@ -9,19 +9,10 @@
 #include <vector>
 
 #include "tests/board/board_fixture.h"
+#include "tests/board/full_roll.h"
 
 namespace test_support {
 namespace {
-
-// Rows 23 to 28 as a count of 40 leaves them; each begins with the blank before its first name.
-const std::vector<std::string> full_roll = {
-    " Botosani Hunedoara Sibiu Mehedinti Mures Ialomita Arad",
-    " Vrancea Teleorman Caras-Severin Prahova Calarasi Olt Bacau",
-    " Timis Covasna Harghita Suceava Alba Dimbovita Gorj",
-    " Constanta Satu-Mare Bistrita-Nasaud Neamt Vilcea Arges Galati",
-    " Buzau Vaslui Maramures Salaj Cluj Galati Dolj",
-    " Braila Bihor Isai Giurgiu Brasov",
-};
 
 class CountyRoll : public BoardTest {
  protected:

@@ -122,6 +122,14 @@ XServer::XServer(const std::string& screen_size, bool make_default) {
   if (make_default) setenv("DISPLAY", display_name_.c_str(), 1);
 }
 
+Clock::time_point XServer::kill_now() {
+  kill(pid_, SIGKILL);
+  const auto killed = Clock::now();
+  waitpid(pid_, nullptr, 0);
+  pid_ = -1;
+  return killed;
+}
+
 XServer::~XServer() {
   if (pid_ <= 0) return;
   kill(pid_, SIGTERM);
@@ -141,7 +149,8 @@ XServer::~XServer() {
 
 // --- ChildProcess ----------------------------------------------------------------------------------
 
-ChildProcess::ChildProcess(const std::vector<std::string>& arguments, const std::vector<std::string>& environment) {
+ChildProcess::ChildProcess(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+                           const std::string& directory) {
   int in[2], out[2], err[2];
   if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) fail("pipe");
   posix_spawn_file_actions_t actions;
@@ -149,6 +158,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& arguments, const std:
   posix_spawn_file_actions_adddup2(&actions, in[0], 0);
   posix_spawn_file_actions_adddup2(&actions, out[1], 1);
   posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+  if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
   pid_ = spawn(arguments, environment, &actions);
   posix_spawn_file_actions_destroy(&actions);
   close(in[0]);
@@ -398,6 +408,23 @@ Clock::time_point send_key(Display* display, const std::string& name, bool press
 }  // namespace
 
 Clock::time_point XClient::press_key(const std::string& key) { return send_key(display_, key, true); }
+
+void XClient::type_burst(const std::vector<std::string>& keys) {
+  for (const auto& key : keys) {
+    if (key == "exclam") {  // Shift+1, as a person types it
+      const KeyCode shift = key_code_of(display_, "Shift_L"), one = key_code_of(display_, "1");
+      XTestFakeKeyEvent(display_, shift, True, 0);
+      XTestFakeKeyEvent(display_, one, True, 0);
+      XTestFakeKeyEvent(display_, one, False, 0);
+      XTestFakeKeyEvent(display_, shift, False, 0);
+      continue;
+    }
+    const KeyCode code = key_code_of(display_, key);
+    XTestFakeKeyEvent(display_, code, True, 0);
+    XTestFakeKeyEvent(display_, code, False, 0);
+  }
+  XSync(display_, False);
+}
 Clock::time_point XClient::release_key(const std::string& key) { return send_key(display_, key, false); }
 
 void XClient::type_key(const std::string& key, const std::vector<std::string>& modifiers) {

@@ -33,6 +33,9 @@ class XServer {
   XServer(const XServer&) = delete;
   XServer& operator=(const XServer&) = delete;
   const std::string& display_name() const { return display_name_; }
+  pid_t pid() const { return pid_; }
+  // The server goes away at once, as when it crashes; gives the moment of the kill.
+  Clock::time_point kill_now();
 
  private:
   pid_t pid_ = -1;
@@ -42,8 +45,10 @@ class XServer {
 // A child process with its standard input and output on pipes.
 class ChildProcess {
  public:
-  // `environment` entries (NAME=value) are added to this process's environment.
-  ChildProcess(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {});
+  // `environment` entries (NAME=value) are added to this process's environment; `directory`, when
+  // given, is its working directory.
+  ChildProcess(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {},
+               const std::string& directory = "");
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
@@ -66,7 +71,6 @@ class ChildProcess {
   std::string buffered_, error_text_;
   std::optional<int> status_;
 };
-
 
 struct WindowGeometry {
   int x = 0, y = 0;  // client area on the root window
@@ -107,6 +111,9 @@ class XClient {
   // with the `modifiers` ("Alt_L", "Shift_L") held around it. Each change reaches the server before the
   // next, 15 ms apart, as a person types.
   void type_key(const std::string& key, const std::vector<std::string>& modifiers = {});
+  // Each key pressed and released at once after the one before, as a burst; "exclam" is typed as
+  // Shift+1. Returns when the server has them all.
+  void type_burst(const std::vector<std::string>& keys);
   // Each gives the moment the server had the change.
   Clock::time_point press_key(const std::string& key);
   Clock::time_point release_key(const std::string& key);

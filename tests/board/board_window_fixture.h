@@ -1,0 +1,62 @@
+#pragma once
+// The real board under the test's X server, started by a test and ended by the fixture. The test
+// program defines ELECTION_BOARD, the board to run.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/board_window.h"
+
+namespace test_support {
+
+// The real board in its window on the default X server; a test starts it and the fixture ends it.
+class BoardWindowTest : public ::testing::Test {
+ protected:
+  // The board with its clock running from `moment` ("2000-11-26 22:30:00"), in UTC, placed and shown.
+  void start(const std::string& moment) {
+    ASSERT_FALSE(faketime_library().empty()) << "libfaketime is not installed";
+    process = start_board_at(ELECTION_BOARD, moment);
+    wait_until_shown();
+  }
+  // The board as a user starts it, on the real clock: `environment` entries added, in `directory`.
+  void start_plain(const std::vector<std::string>& environment, const std::string& directory) {
+    process = std::make_unique<ChildProcess>(std::vector<std::string>{ELECTION_BOARD}, environment, directory);
+    wait_until_shown();
+  }
+  void wait_until_shown() {
+    const auto found = client.find_window("Untitled");
+    ASSERT_TRUE(found) << process->standard_error();
+    window = *found;
+    ASSERT_TRUE(client.wait_for_size(window, 640, 480));
+    ASSERT_TRUE(wait_until_board_placed(client, window));
+  }
+  // Focus as a click gives it, for typed keys.
+  void focus() {
+    client.set_input_focus(window);
+    ASSERT_TRUE(client.wait_for_focus(window));
+  }
+  // Waits until row 30 reads `text`; false on timeout.
+  bool bottom_row_reads(const std::string& text, std::chrono::milliseconds timeout = 3s) {
+    const auto deadline = Clock::now() + timeout;
+    for (;;) {
+      if (read_row(client.capture(window), 30, board_white) == text) return true;
+      if (Clock::now() >= deadline) return false;
+      std::this_thread::sleep_for(20ms);
+    }
+  }
+  // The next test must not find this window while the server is still taking it down.
+  void TearDown() override {
+    process.reset();
+    if (window != 0) client.window_gone(window, 3s);
+  }
+
+  XClient client;
+  std::unique_ptr<ChildProcess> process;
+  XWindow window = 0;
+};
+
+}  // namespace test_support
