@@ -1,11 +1,13 @@
 #include "host/host.h"
 
+#include <malloc.h>
 #include <pthread.h>
 #include <sched.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -103,6 +105,13 @@ void run_exit_sequence(HostFlags& flags) {
 }
 
 void run_host(int argc, char** argv, ProgramMain program) {
+  // The board keeps nothing between runs, so the GL driver's shader cache on disk stays off unless the
+  // user asks for it. Set before any thread starts: the environment is not safe to change beside them.
+  setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
+  // The GL driver takes and frees a frame-sized block for each texture it is given. With the default
+  // sliding threshold those come from the heap after the first, whose pieces then stay taken over a
+  // long run; a fixed threshold keeps them mapped apart and handed back at once, so memory stays flat.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
   // 1. The shared state, all zero; the default palette and the glyphs are constant data.
   std::set_new_handler(on_out_of_memory);
   start_display_services();

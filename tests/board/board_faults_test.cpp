@@ -1,0 +1,252 @@
+// The real board under hard use: its X server going away, floods of keys, keys while it is held, and
+// what it has open while it runs.
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/board/board_window_fixture.h"
+
+namespace test_support {
+namespace {
+
+constexpr std::uint32_t white = board_white;
+const std::string prompt = "Press any key to continue";
+
+long long milliseconds_since(Clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+std::string clock_line(XClient& client, XWindow window) { return read_text(client.capture(window), 2, 70, 8, white); }
+
+// The board cycles: its clock line shows another second within a few seconds.
+::testing::AssertionResult keeps_cycling(XClient& client, XWindow window) {
+  const std::string first = clock_line(client, window);
+  const auto deadline = Clock::now() + 3s;
+  while (Clock::now() < deadline) {
+    std::this_thread::sleep_for(50ms);
+    if (clock_line(client, window) != first) return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << "the clock line stays at " << first;
+}
+
+TEST(BoardFaults, TheXServerGoingAwayEndsItWithStatusOneWithinASecond) {
+  ASSERT_FALSE(faketime_library().empty()) << "libfaketime is not installed";
+  XServer server("1920x1080x24", false);
+  auto client = std::make_unique<XClient>(server.display_name());
+  auto process = start_board_at(ELECTION_BOARD, "2000-11-26 22:30:00", {"DISPLAY=" + server.display_name()});
+  const auto window = client->find_window("Untitled");
+  ASSERT_TRUE(window) << process->standard_error();
+  ASSERT_TRUE(client->wait_for_size(*window, 640, 480));
+  ASSERT_TRUE(wait_until_board_placed(*client, *window));
+  ASSERT_TRUE(keeps_cycling(*client, *window));
+  client.reset();  // the test's own connection would go down with the server too
+
+  const auto killed = server.kill_now();
+  const auto status = process->wait_exit(1s);
+  ASSERT_TRUE(status) << "still running a second after its X server went away";
+  EXPECT_EQ(*status, 1) << process->standard_error();
+  std::printf("ended %lld ms after the server went away\n", milliseconds_since(killed));
+}
+
+class BoardKeys : public BoardWindowTest {};
+
+// Letters, digits, function and editing keys, the six modifiers, the three locks (each twice, so that
+// the flood leaves them as they were), and Pause with the key that resumes after it. No "!", and no
+// key pressed while another is held, so no combination ends the program.
+const std::vector<std::string> flood_keys = {
+    "a",         "q",         "z",       "m",       "7",           "F1",          "F2",    "F5",
+    "F11",       "F12",       "Shift_L", "Shift_R", "Control_L",   "Control_R",   "Alt_L", "Alt_R",
+    "Caps_Lock", "Caps_Lock", "space",   "Tab",     "Num_Lock",    "Num_Lock",    "Home",  "Left",
+    "BackSpace", "Escape",    "Return",  "KP_5",    "Scroll_Lock", "Scroll_Lock", "Pause", "b",
+};
+
+TEST_F(BoardKeys, TenThousandKeysInBurstsLeaveItCyclingAndExclamationStillEndsIt) {
+  start("2000-11-26 21:00:00");
+  focus();
+  constexpr int bursts = 100, keys_per_burst = 100;
+  std::size_t next = 0;
+  const auto flood_start = Clock::now();
+  for (int burst = 0; burst < bursts; ++burst) {
+    std::vector<std::string> keys;
+    for (int i = 0; i < keys_per_burst; ++i) keys.push_back(flood_keys[next++ % flood_keys.size()]);
+    client.type_burst(keys);
+    std::this_thread::sleep_for(10ms);
+  }
+  std::printf("typed %d keys in %lld ms\n", bursts * keys_per_burst, milliseconds_since(flood_start));
+  // Num Lock switched on while Ctrl is held pauses the program, and the frame thread compares the lock
+  // states with the keys held only every 32 ms, so the flood may have left it held: a key resumes it.
+  std::this_thread::sleep_for(100ms);
+  client.type_key("x");
+
+  EXPECT_FALSE(process->wait_exit(0ms)) << process->standard_error();
+  EXPECT_TRUE(keeps_cycling(client, window));
+  EXPECT_EQ(read_row(client.capture(window), 30, white), "");
+  client.type_key("1", {"Shift_L"});
+  ASSERT_TRUE(bottom_row_reads(prompt));
+  client.type_key("space");
+  const auto status = process->wait_exit(1s);
+  ASSERT_TRUE(status) << "still running a second after the key";
+  EXPECT_EQ(*status, 0) << process->standard_error();
+}
+
+// Pause holds the board in its checkpoint, where it takes no keys; the key that ends the pause is not
+// queued. The board wakes only every 10 ms to see the pause ended, so keys typed as one burst right
+// after the resuming key are queued before it takes any: the buffer keeps fifteen of them.
+TEST_F(BoardKeys, KeysTypedAsThePauseEndsObeyTheFifteenEntryBuffer) {
+  struct Case {
+    int letters_before_exclamation;
+    bool exclamation_kept;
+  };
+  for (const Case& c : {Case{14, true}, Case{15, false}}) {
+    SCOPED_TRACE(std::to_string(c.letters_before_exclamation) + " letters, then \"!\"");
+    // The board may wake within the burst, now and then: it then takes a key early, and a sixteenth
+    // fits. A lost "!" in any of three tries shows the limit; a kept one in all three would be a fault.
+    bool as_expected = false;
+    for (int attempt = 0; attempt < 3 && !as_expected; ++attempt) {
+      start("2000-11-26 22:00:00");
+      focus();
+      client.type_key("Pause");
+      const std::string held = clock_line(client, window);
+      std::this_thread::sleep_for(1200ms);
+      ASSERT_EQ(clock_line(client, window), held) << "Pause did not hold the board";
+
+      std::vector<std::string> keys = {"a"};  // ends the pause
+      for (int i = 0; i < c.letters_before_exclamation; ++i) keys.push_back(std::string(1, 'b' + i % 20));
+      keys.push_back("exclam");
+      client.type_burst(keys);
+      const bool prompted = bottom_row_reads(prompt, 1500ms);
+      as_expected = prompted == c.exclamation_kept;
+      if (prompted) {
+        client.type_key("space");
+        ASSERT_TRUE(process->wait_exit(1s)) << "the prompt's key did not end it";
+      } else {
+        ASSERT_TRUE(keeps_cycling(client, window)) << "not resumed";
+        client.type_key("1", {"Shift_L"});  // the buffer took its fifteen and works on
+        ASSERT_TRUE(bottom_row_reads(prompt));
+        client.type_key("space");
+        ASSERT_TRUE(process->wait_exit(1s));
+      }
+      TearDown();
+      window = 0;
+      if (!as_expected) std::printf("attempt %d: the board took a key within the burst\n", attempt + 1);
+    }
+    EXPECT_TRUE(as_expected);
+  }
+}
+
+class BoardTouches : public BoardWindowTest {};
+
+struct OpenDescriptor {
+  int number;
+  std::string target;  // what /proc shows it as
+  struct stat status;
+  int access_mode;  // O_RDONLY, O_WRONLY or O_RDWR
+};
+
+std::vector<OpenDescriptor> open_descriptors(pid_t pid) {
+  std::vector<OpenDescriptor> found;
+  const std::string directory = "/proc/" + std::to_string(pid) + "/fd";
+  DIR* listing = opendir(directory.c_str());
+  if (listing == nullptr) return found;
+  while (const dirent* entry = readdir(listing)) {
+    if (entry->d_name[0] == '.') continue;
+    OpenDescriptor descriptor{std::atoi(entry->d_name), "", {}, -1};
+    const std::string path = directory + "/" + entry->d_name;
+    char target[512];
+    const ssize_t length = readlink(path.c_str(), target, sizeof target - 1);
+    descriptor.target = std::string(target, length > 0 ? length : 0);
+    if (stat(path.c_str(), &descriptor.status) != 0) continue;  // closed meanwhile
+    std::ifstream info("/proc/" + std::to_string(pid) + "/fdinfo/" + entry->d_name);
+    for (std::string line; std::getline(info, line);)
+      if (line.rfind("flags:", 0) == 0) descriptor.access_mode = std::stoi(line.substr(6), nullptr, 8) & O_ACCMODE;
+    found.push_back(descriptor);
+  }
+  closedir(listing);
+  return found;
+}
+
+// The process at the other end of a Unix socket of `pid`'s, by the peer's credentials; 0 when unknown.
+pid_t socket_peer(pid_t pid, int descriptor) {
+  const int process = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  if (process < 0) return 0;
+  const int socket = static_cast<int>(syscall(SYS_pidfd_getfd, process, descriptor, 0));
+  close(process);
+  if (socket < 0) return 0;
+  ucred peer{};
+  socklen_t size = sizeof peer;
+  int domain = 0;
+  socklen_t domain_size = sizeof domain;
+  const bool unix_socket = getsockopt(socket, SOL_SOCKET, SO_DOMAIN, &domain, &domain_size) == 0 && domain == AF_UNIX;
+  const bool known = getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0;
+  close(socket);
+  return unix_socket && known ? peer.pid : 0;
+}
+
+std::string process_name(pid_t pid) {
+  std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+  std::string name;
+  std::getline(comm, name);
+  return name;
+}
+
+std::vector<std::string> directory_entries(const std::string& directory) {
+  std::vector<std::string> names;
+  if (DIR* listing = opendir(directory.c_str())) {
+    while (const dirent* entry = readdir(listing))
+      if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..") names.push_back(entry->d_name);
+    closedir(listing);
+  }
+  return names;
+}
+
+// Its standard streams are the test's pipes; beyond them it may read files, never write one, and its
+// only sockets lead to the X server. With its home, cache and working directory in an empty one, it
+// leaves that empty. It runs on the real clock here: the fake clock's library keeps files of its own.
+TEST_F(BoardTouches, NoFileOpenForWritingNoSocketButTheDisplayAndNothingWritten) {
+  char home[] = "/tmp/board-home-XXXXXX";
+  ASSERT_NE(mkdtemp(home), nullptr);
+  const std::string directory = home;
+  start_plain({"HOME=" + directory, "XDG_CACHE_HOME=" + directory + "/.cache", "TMPDIR=" + directory}, directory);
+  focus();
+  client.type_key("a");  // a key taken, and a few seconds of frames
+  std::this_thread::sleep_for(1s);
+  ASSERT_TRUE(keeps_cycling(client, window));
+
+  int sockets = 0;
+  for (const OpenDescriptor& descriptor : open_descriptors(process->pid())) {
+    SCOPED_TRACE("descriptor " + std::to_string(descriptor.number) + ": " + descriptor.target);
+    if (S_ISREG(descriptor.status.st_mode)) {
+      EXPECT_EQ(descriptor.access_mode, O_RDONLY) << "a file open for writing";
+    }
+    if (S_ISSOCK(descriptor.status.st_mode)) {
+      ++sockets;
+      const pid_t peer = socket_peer(process->pid(), descriptor.number);
+      EXPECT_EQ(process_name(peer), "Xvfb") << "a socket not to the display";
+    }
+    if (descriptor.number <= 2) {
+      EXPECT_TRUE(S_ISFIFO(descriptor.status.st_mode)) << "not the test's pipe";
+    }
+  }
+  EXPECT_GE(sockets, 1) << "no display connection";
+
+  client.send_close_request(window);
+  ASSERT_TRUE(process->wait_exit(1s));
+  EXPECT_EQ(directory_entries(directory), std::vector<std::string>{});
+  rmdir(home);
+}
+
+}  // namespace
+}  // namespace test_support
