@@ -4,7 +4,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -26,6 +28,24 @@ class RecordingReporter : public benchmark::ConsoleReporter {
   }
 };
 
+// Prints a line of a result table, and appends it to the file BENCH_SUMMARY names, where ./dev bench
+// gathers the tables of all the benchmarks.
+inline void report_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
+inline void report_line(const char* format, ...) {
+  char line[256];
+  va_list arguments;
+  va_start(arguments, format);
+  std::vsnprintf(line, sizeof line, format, arguments);
+  va_end(arguments);
+  std::fputs(line, stdout);
+  if (const char* path = std::getenv("BENCH_SUMMARY")) {
+    if (FILE* summary = std::fopen(path, "a")) {
+      std::fputs(line, summary);
+      std::fclose(summary);
+    }
+  }
+}
+
 // A benchmark `name` compared with `name`_bound.
 struct BoundPair {
   const char* name;
@@ -36,14 +56,14 @@ struct BoundPair {
 // Prints the table; true when every ratio is within its bar.
 inline bool print_ratios(const RecordingReporter& reporter, const std::vector<BoundPair>& pairs) {
   bool within = true;
-  std::printf("\n%-36s %12s %12s %8s %6s\n", "operation", "ns", "bound ns", "ratio", "bar");
+  std::printf("\n%-44s %12s %12s %8s %6s\n", "operation", "ns", "bound ns", "ratio", "bar");
   for (const auto& pair : pairs) {
     const double* own = reporter.find(pair.name);
     const double* bound = reporter.find(std::string(pair.name) + "_bound");
     if (own == nullptr || bound == nullptr) continue;
     const double ratio = *own / *bound;
     within = within && ratio <= pair.bar;
-    std::printf("%-36s %12.1f %12.1f %7.2fx %5.1fx %s\n", pair.what, *own, *bound, ratio, pair.bar,
+    report_line("%-44s %12.1f %12.1f %7.2fx %5.1fx %s\n", pair.what, *own, *bound, ratio, pair.bar,
                 ratio <= pair.bar ? "ok" : "OVER");
   }
   return within;

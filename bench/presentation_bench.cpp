@@ -2,7 +2,7 @@
 // over 10 s from the per-thread CPU times: the frame thread against its bound of 1% of one core, and
 // the window thread and resident memory (the median over the span) beside a trivial freeglut program
 // presenting the same frame size 60 times a second, measured in the same run. Ours may take at most
-// 5 MB more memory.
+// 5 MB more memory; so may the real board at steady state, cycling without pause.
 
 #include <benchmark/benchmark.h>
 #include <dirent.h>
@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_report.h"
 #include "tests/support/x_session.h"
 
 namespace {
@@ -92,7 +93,7 @@ Measured measure(const std::vector<std::string>& command, std::chrono::seconds s
   return measured;
 }
 
-Measured ours, trivial;
+Measured ours, trivial, board;
 
 void present_changing_surface(benchmark::State& state) {
   for (auto _ : state) ours = measure({TEST_PROGRAMS, "ticking"}, 10s);
@@ -106,6 +107,13 @@ void present_changing_surface_bound(benchmark::State& state) {
   state.counters["resident_MB"] = trivial.resident_mb;
 }
 BENCHMARK(present_changing_surface_bound)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The real board, cycling without pause on the real clock: its memory at steady state.
+void board_steady_state(benchmark::State& state) {
+  for (auto _ : state) board = measure({ELECTION_BOARD}, 10s);
+  state.counters["resident_MB"] = board.resident_mb;
+}
+BENCHMARK(board_steady_state)->Iterations(1)->Unit(benchmark::kSecond);
 
 double share(const Measured& measured, const std::string& name) {
   const auto found = measured.core_share.find(name);
@@ -122,15 +130,19 @@ int main(int argc, char** argv) {
   const std::string window_thread = "test_programs", trivial_thread = "trivial_present";
   const double frame_share = share(ours, "frames");
   const double extra_memory = ours.resident_mb - trivial.resident_mb;
+  const double board_extra_memory = board.resident_mb - trivial.resident_mb;
   std::printf("\n%-44s %10s %10s %10s\n", "over 10 s, surface changing once a second", "ours", "trivial", "bound");
-  std::printf("%-44s %9.2f%% %10s %9.2f%% %s\n", "frame thread, share of one core", frame_share, "", 1.0,
-              frame_share <= 1.0 ? "ok" : "OVER");
+  bench_report::report_line("%-44s %9.2f%% %10s %9.2f%% %s\n", "frame thread, share of one core", frame_share, "", 1.0,
+                            frame_share <= 1.0 ? "ok" : "OVER");
   std::printf("%-44s %9.2f%% %9.2f%%\n", "window thread", share(ours, window_thread), share(trivial, trivial_thread));
   std::printf("%-44s %9.2f%% %9.2f%%\n", "GL driver's worker threads", share(ours, "llvmpipe"),
               share(trivial, "llvmpipe"));
   std::printf("%-44s %9.2f%% %10s\n", "program thread (idle between changes)", share(ours, "program"), "");
-  std::printf("%-44s %8.1f MB %7.1f MB %+8.1f MB %s\n", "resident memory", ours.resident_mb, trivial.resident_mb,
-              extra_memory, extra_memory <= 5.0 ? "ok" : "OVER");
+  bench_report::report_line("%-44s %8.1f MB %7.1f MB %+8.1f MB %s\n", "resident memory", ours.resident_mb,
+                            trivial.resident_mb, extra_memory, extra_memory <= 5.0 ? "ok" : "OVER");
+  bench_report::report_line("%-44s %8.1f MB %7.1f MB %+8.1f MB %s\n", "the board's resident memory, steady state",
+                            board.resident_mb, trivial.resident_mb, board_extra_memory,
+                            board_extra_memory <= 5.0 ? "ok" : "OVER");
   benchmark::Shutdown();
-  return frame_share <= 1.0 && extra_memory <= 5.0 ? 0 : 1;
+  return frame_share <= 1.0 && extra_memory <= 5.0 && board_extra_memory <= 5.0 ? 0 : 1;
 }

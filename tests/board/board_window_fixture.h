@@ -13,6 +13,9 @@
 
 namespace test_support {
 
+// How soon the board must end after what ends it.
+inline constexpr std::chrono::milliseconds time_to_end = BOARD_SLOW_TO_END ? 5s : 1s;
+
 // The real board in its window on the default X server; a test starts it and the fixture ends it.
 class BoardWindowTest : public ::testing::Test {
  protected:

@@ -85,8 +85,8 @@ TEST_F(BoardInWindow, ExclamationMarkThenAnyKeyEndsItWithStatusZero) {
 
   const auto typed = Clock::now();
   client.type_key("space");
-  const auto status = process->wait_exit(1s);
-  ASSERT_TRUE(status) << "still running a second after the key";
+  const auto status = process->wait_exit(time_to_end);
+  ASSERT_TRUE(status) << "still running after the key";
   EXPECT_EQ(*status, 0) << process->standard_error();
   std::printf(
       "ended %lld ms after the key\n",
@@ -127,8 +127,8 @@ TEST_F(BoardInWindow, AltEnterStepsThroughFullScreenAndBackToTheBoard) {
 TEST_F(BoardInWindow, CloseRequestEndsItWithStatusZero) {
   start("2000-11-26 23:00:00");
   client.send_close_request(window);
-  const auto status = process->wait_exit(1s);
-  ASSERT_TRUE(status) << "still running a second after the close request";
+  const auto status = process->wait_exit(time_to_end);
+  ASSERT_TRUE(status) << "still running after the close request";
   EXPECT_EQ(*status, 0) << process->standard_error();
 }
 

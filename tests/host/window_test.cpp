@@ -150,6 +150,9 @@ TEST_F(ErrorReport, AnswersFromTheKeyboardAndTheMouse) {
 }
 
 TEST_F(ProgramInWindow, RunningOutOfMemoryIsReportedAndEndsWithStatusOne) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer's allocator ends the process itself when operator new cannot be met";
+#endif
   start("script");
   run("mode");
   process->write_line("eat");

@@ -158,6 +158,8 @@ ChildProcess::ChildProcess(const std::vector<std::string>& arguments, const std:
   posix_spawn_file_actions_adddup2(&actions, in[0], 0);
   posix_spawn_file_actions_adddup2(&actions, out[1], 1);
   posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+  // Only its standard streams: nothing the test runner left open reaches the program.
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
   pid_ = spawn(arguments, environment, &actions);
   posix_spawn_file_actions_destroy(&actions);
