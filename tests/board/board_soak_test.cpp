@@ -32,6 +32,7 @@ constexpr std::uint32_t white = board_white;
 constexpr int day = 86400;
 constexpr int hour = 3600;
 constexpr int speed = 1000;
+constexpr int lag = 3;                             // seconds of the fast clock between the lines of one frame, at most
 constexpr int start_moment = 10 * hour + 30 * 60;  // 10:30 on 26 November
 constexpr int end_moment = 2 * day + 12 * hour;    // 12:00 on 28 November
 
@@ -75,9 +76,9 @@ long resident_kilobytes(pid_t pid) {
   return -1;
 }
 
-// One look at the window and what it should show at the moment its clock line shows. A sample may
-// show one cycle's clock lines and the previous cycle's figures, a second earlier.
+// One frame of the window, read back.
 struct Sample {
+  Image image;
   int moment = -1;
   std::string count_line;
   std::vector<std::string> roll;  // rows 23 to 28
@@ -85,8 +86,9 @@ struct Sample {
 };
 
 Sample take_sample(XClient& client, XWindow window) {
-  const Image image = client.capture(window);
   Sample sample;
+  sample.image = client.capture(window);
+  const Image& image = sample.image;
   sample.moment = moment_shown(image).value_or(-1);
   sample.count_line = read_row(image, 22, white);
   for (int row = 23; row <= 28; ++row) {
@@ -116,11 +118,13 @@ std::vector<std::string> words_of(const std::vector<std::string>& rows) {
 // as the count; from the first midnight on it keeps all 40, as each evening rewrites them in place.
 std::string fault_in(const Sample& s) {
   if (s.moment < 0) return "date or clock line unreadable";
-  // Each line reads the clock anew, so one cycle's lines may be a second apart, either way.
-  const int before = s.moment - 1, after = s.moment + 1;
+  // Each line reads the clock anew, and a frame may hold lines of two cycles: at a thousand times
+  // the speed, a few milliseconds off the processor put a few seconds between them, either way.
+  std::vector<int> moments;
+  for (int moment = s.moment - lag; moment <= s.moment + lag; ++moment) moments.push_back(moment);
   int count = -1;
-  for (const int allowed : {expected_count(s.moment), expected_count(before), expected_count(after)})
-    if (s.count_line == count_line_of(allowed)) count = allowed;
+  for (const int moment : moments)
+    if (s.count_line == count_line_of(expected_count(moment))) count = expected_count(moment);
   if (count < 0) return "count line \"" + s.count_line + "\"";
   static const std::vector<std::string> all_names = words_of(full_roll);
   const std::vector<std::string> names = words_of(s.roll);
@@ -130,10 +134,11 @@ std::string fault_in(const Sample& s) {
              (count == 0 || names != std::vector<std::string>(all_names.begin(), all_names.begin() + count - 1))) {
     return "the roll does not show the first " + std::to_string(count) + " names";
   }
-  // The phase of the clock line's second or of one beside it; at midnight and at 11:00 the first cycle
-  // still has the phase as the count before it left it.
-  std::vector<float> phases = {expected_phase(s.moment), expected_phase(before), expected_phase(after)};
-  for (const int moment : {before, s.moment, after}) {
+  // The phase of a second near the clock line's; at midnight and at 11:00 the first cycle still has
+  // the phase as the count before it left it.
+  std::vector<float> phases;
+  for (const int moment : moments) {
+    phases.push_back(expected_phase(moment));
     const int time_of_day = moment % day;
     if (time_of_day == 0 || time_of_day == 11 * hour)
       phases.insert(phases.end(), {frozen_clock_phase, live_phase(time_of_day)});
@@ -167,6 +172,7 @@ TEST(BoardSoak, TwoDaysOfTheScheduleShownAsItStatesWithSteadyMemory) {
   ASSERT_TRUE(wait_until_board_placed(client, window, 10s));
 
   int samples = 0, faulty = 0, latest = start_moment;
+  Image last_frame;
   // The counts seen at or after each turning point of the schedule, by the evening or morning.
   std::map<int, std::vector<bool>> counts_seen;  // first day of the evening -> counts 0..40
   std::map<int, int> fallen_at_eleven;           // day -> samples with 0 and all names after 11:00
@@ -174,8 +180,10 @@ TEST(BoardSoak, TwoDaysOfTheScheduleShownAsItStatesWithSteadyMemory) {
   std::map<int, long> least_memory_in_hour;      // hours since the start -> kB; blocks in flight pass
   const auto deadline = Clock::now() + std::chrono::seconds((end_moment - start_moment) / speed + 120);
   while (latest < end_moment && Clock::now() < deadline) {
-    const Sample s = take_sample(client, window);
+    Sample s = take_sample(client, window);
     const long memory = resident_kilobytes(process->pid());
+    if (s.image.pixels == last_frame.pixels) continue;  // the same frame again
+    last_frame = std::move(s.image);
     ASSERT_FALSE(process->wait_exit(0ms)) << "the board ended at " << time_text(latest) << process->standard_error();
     ++samples;
     ASSERT_EQ(s.count_line.find("/ 400"), std::string::npos) << time_text(s.moment);
