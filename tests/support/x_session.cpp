@@ -410,6 +410,14 @@ Clock::time_point send_key(Display* display, const std::string& name, bool press
 }  // namespace
 
 Clock::time_point XClient::press_key(const std::string& key) { return send_key(display_, key, true); }
+Clock::time_point XClient::release_key(const std::string& key) { return send_key(display_, key, false); }
+
+void XClient::type_key(const std::string& key, const std::vector<std::string>& modifiers) {
+  for (const auto& modifier : modifiers) press_key(modifier);
+  press_key(key);
+  release_key(key);
+  for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it) release_key(*it);
+}
 
 void XClient::type_burst(const std::vector<std::string>& keys) {
   for (const auto& key : keys) {
@@ -426,14 +434,6 @@ void XClient::type_burst(const std::vector<std::string>& keys) {
     XTestFakeKeyEvent(display_, code, False, 0);
   }
   XSync(display_, False);
-}
-Clock::time_point XClient::release_key(const std::string& key) { return send_key(display_, key, false); }
-
-void XClient::type_key(const std::string& key, const std::vector<std::string>& modifiers) {
-  for (const auto& modifier : modifiers) press_key(modifier);
-  press_key(key);
-  release_key(key);
-  for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it) release_key(*it);
 }
 
 XWindow XClient::root_window() { return DefaultRootWindow(display_); }

@@ -33,7 +33,6 @@ class XServer {
   XServer(const XServer&) = delete;
   XServer& operator=(const XServer&) = delete;
   const std::string& display_name() const { return display_name_; }
-  pid_t pid() const { return pid_; }
   // The server goes away at once, as when it crashes; gives the moment of the kill.
   Clock::time_point kill_now();
 
