@@ -97,8 +97,8 @@ TEST_F(BoardKeys, TenThousandKeysInBurstsLeaveItCyclingAndExclamationStillEndsIt
   client.type_key("1", {"Shift_L"});
   ASSERT_TRUE(bottom_row_reads(prompt));
   client.type_key("space");
-  const auto status = process->wait_exit(1s);
-  ASSERT_TRUE(status) << "still running a second after the key";
+  const auto status = process->wait_exit(time_to_end);
+  ASSERT_TRUE(status) << "still running after the key";
   EXPECT_EQ(*status, 0) << process->standard_error();
 }
 
@@ -131,13 +131,13 @@ TEST_F(BoardKeys, KeysTypedAsThePauseEndsObeyTheFifteenEntryBuffer) {
       as_expected = prompted == c.exclamation_kept;
       if (prompted) {
         client.type_key("space");
-        ASSERT_TRUE(process->wait_exit(1s)) << "the prompt's key did not end it";
+        ASSERT_TRUE(process->wait_exit(time_to_end)) << "the prompt's key did not end it";
       } else {
         ASSERT_TRUE(keeps_cycling(client, window)) << "not resumed";
         client.type_key("1", {"Shift_L"});  // the buffer took its fifteen and works on
         ASSERT_TRUE(bottom_row_reads(prompt));
         client.type_key("space");
-        ASSERT_TRUE(process->wait_exit(1s));
+        ASSERT_TRUE(process->wait_exit(time_to_end));
       }
       TearDown();
       window = 0;
@@ -243,7 +243,7 @@ TEST_F(BoardTouches, NoFileOpenForWritingNoSocketButTheDisplayAndNothingWritten)
   EXPECT_GE(sockets, 1) << "no display connection";
 
   client.send_close_request(window);
-  ASSERT_TRUE(process->wait_exit(1s));
+  ASSERT_TRUE(process->wait_exit(time_to_end));
   EXPECT_EQ(directory_entries(directory), std::vector<std::string>{});
   rmdir(home);
 }
