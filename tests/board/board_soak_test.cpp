@@ -15,18 +15,10 @@
 
 #include "board/reporting_clock.h"
 #include "tests/board/board_figures.h"
+#include "tests/support/x_server_environment.h"
 
 namespace test_support {
 namespace {
-
-XServer* x_server = nullptr;
-
-class XServerEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override { x_server = new XServer(); }
-  void TearDown() override { delete x_server; }
-};
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new XServerEnvironment);
 
 constexpr std::uint32_t white = board_white;
 constexpr int day = 86400;

@@ -12,18 +12,10 @@
 
 #include "tests/board/board_figures.h"
 #include "tests/board/board_window_fixture.h"
+#include "tests/support/x_server_environment.h"
 
 namespace test_support {
 namespace {
-
-XServer* x_server = nullptr;
-
-class XServerEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override { x_server = new XServer(); }
-  void TearDown() override { delete x_server; }
-};
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new XServerEnvironment);
 
 constexpr std::uint32_t white = board_white;
 

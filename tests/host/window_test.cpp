@@ -10,19 +10,11 @@
 #include "screen/text_print.h"
 #include "tests/host/program_window.h"
 #include "tests/host/test_picture.h"
+#include "tests/support/x_server_environment.h"
 
 namespace {
 
 using namespace test_support;
-
-XServer* x_server = nullptr;  // the display of every test in this program
-
-class XServerEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override { x_server = new XServer(); }
-  void TearDown() override { delete x_server; }
-};
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new XServerEnvironment);
 
 TEST_F(ProgramInWindow, OpensAsUntitledAt640x400AndTakesTheSurfaceSizeOnItsFirstFrame) {
   start("script");
