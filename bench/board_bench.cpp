@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const bool within = bench_report::print_ratios(reporter, {{"board_cycle", "one board cycle, 40 counties", 3.0}});
   if (const double* cycle = reporter.find("board_cycle"))
-    std::printf("%-36s %12.0f\n", "cycles per second", 1e9 / *cycle);
+    std::printf("%-44s %12.0f\n", "cycles per second", 1e9 / *cycle);
   benchmark::Shutdown();
   return within ? 0 : 1;
 }
