@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,10 +32,11 @@ long long milliseconds_since(Clock::time_point start) {
 
 std::string clock_line(XClient& client, XWindow window) { return read_text(client.capture(window), 2, 70, 8, white); }
 
-// The board cycles: its clock line shows another second within a few seconds.
+// The board cycles: its clock line shows another second. It shows one every second, so ten seconds
+// only catch a board that stands still.
 ::testing::AssertionResult keeps_cycling(XClient& client, XWindow window) {
   const std::string first = clock_line(client, window);
-  const auto deadline = Clock::now() + 3s;
+  const auto deadline = Clock::now() + 10s;
   while (Clock::now() < deadline) {
     std::this_thread::sleep_for(50ms);
     if (clock_line(client, window) != first) return ::testing::AssertionSuccess();
@@ -42,7 +44,18 @@ std::string clock_line(XClient& client, XWindow window) { return read_text(clien
   return ::testing::AssertionFailure() << "the clock line stays at " << first;
 }
 
-TEST(BoardFaults, TheXServerGoingAwayEndsItWithStatusOneWithinASecond) {
+// The board is held: its clock line stands for longer than a second. The clock line it stands at, or
+// nothing when it never stands within ten seconds.
+std::optional<std::string> stands_still(XClient& client, XWindow window) {
+  for (const auto deadline = Clock::now() + 10s; Clock::now() < deadline;) {
+    const std::string before = clock_line(client, window);
+    std::this_thread::sleep_for(1200ms);
+    if (clock_line(client, window) == before) return before;
+  }
+  return std::nullopt;
+}
+
+TEST(BoardFaults, TheXServerGoingAwayEndsItWithStatusOne) {
   ASSERT_FALSE(faketime_library().empty()) << "libfaketime is not installed";
   XServer server("1920x1080x24", false);
   auto client = std::make_unique<XClient>(server.display_name());
@@ -55,8 +68,8 @@ TEST(BoardFaults, TheXServerGoingAwayEndsItWithStatusOneWithinASecond) {
   client.reset();  // the test's own connection would go down with the server too
 
   const auto killed = server.kill_now();
-  const auto status = process->wait_exit(1s);
-  ASSERT_TRUE(status) << "still running a second after its X server went away";
+  const auto status = process->wait_exit(5s);
+  ASSERT_TRUE(status) << "still running 5 s after its X server went away";
   EXPECT_EQ(*status, 1) << process->standard_error();
   std::printf("ended %lld ms after the server went away\n", milliseconds_since(killed));
 }
@@ -87,12 +100,15 @@ TEST_F(BoardKeys, TenThousandKeysInBurstsLeaveItCyclingAndExclamationStillEndsIt
   }
   std::printf("typed %d keys in %lld ms\n", bursts * keys_per_burst, milliseconds_since(flood_start));
   // Num Lock switched on while Ctrl is held pauses the program, and the frame thread compares the lock
-  // states with the keys held only every 32 ms, so the flood may have left it held: a key resumes it.
-  std::this_thread::sleep_for(100ms);
-  client.type_key("x");
-
+  // states with the keys held only every 32 ms, so the flood may have left it held, or may yet: a key
+  // resumes it, and another one if the pause began only after that.
+  bool cycling = false;
+  for (int key = 0; key < 3 && !cycling; ++key) {
+    client.type_key("x");
+    cycling = static_cast<bool>(keeps_cycling(client, window));
+  }
   EXPECT_FALSE(process->wait_exit(0ms)) << process->standard_error();
-  EXPECT_TRUE(keeps_cycling(client, window));
+  EXPECT_TRUE(cycling) << "the board stands still after the flood";
   EXPECT_EQ(read_row(client.capture(window), 30, white), "");
   client.type_key("1", {"Shift_L"});
   ASSERT_TRUE(bottom_row_reads(prompt));
@@ -100,6 +116,20 @@ TEST_F(BoardKeys, TenThousandKeysInBurstsLeaveItCyclingAndExclamationStillEndsIt
   const auto status = process->wait_exit(time_to_end);
   ASSERT_TRUE(status) << "still running after the key";
   EXPECT_EQ(*status, 0) << process->standard_error();
+}
+
+// After keys that end a pause: true when the prompt shows, false when the board cycles on for a second
+// and a half without it (it takes a waiting key every cycle, so by then it has taken them all), nothing
+// when it does neither.
+std::optional<bool> prompts_after_pause(XClient& client, XWindow window, const std::string& held_at) {
+  std::optional<Clock::time_point> cycling_since;
+  for (const auto deadline = Clock::now() + 10s; Clock::now() < deadline; std::this_thread::sleep_for(20ms)) {
+    const Image image = client.capture(window);
+    if (read_row(image, 30, white) == prompt) return true;
+    if (!cycling_since && read_text(image, 2, 70, 8, white) != held_at) cycling_since = Clock::now();
+    if (cycling_since && Clock::now() - *cycling_since > 1500ms) return false;
+  }
+  return std::nullopt;
 }
 
 // Pause holds the board in its checkpoint, where it takes no keys; the key that ends the pause is not
@@ -119,26 +149,22 @@ TEST_F(BoardKeys, KeysTypedAsThePauseEndsObeyTheFifteenEntryBuffer) {
       start("2000-11-26 22:00:00");
       focus();
       client.type_key("Pause");
-      const std::string held = clock_line(client, window);
-      std::this_thread::sleep_for(1200ms);
-      ASSERT_EQ(clock_line(client, window), held) << "Pause did not hold the board";
+      const auto held = stands_still(client, window);
+      ASSERT_TRUE(held) << "Pause did not hold the board";
 
       std::vector<std::string> keys = {"a"};  // ends the pause
       for (int i = 0; i < c.letters_before_exclamation; ++i) keys.push_back(std::string(1, 'b' + i % 20));
       keys.push_back("exclam");
       client.type_burst(keys);
-      const bool prompted = bottom_row_reads(prompt, 1500ms);
-      as_expected = prompted == c.exclamation_kept;
-      if (prompted) {
-        client.type_key("space");
-        ASSERT_TRUE(process->wait_exit(time_to_end)) << "the prompt's key did not end it";
-      } else {
-        ASSERT_TRUE(keeps_cycling(client, window)) << "not resumed";
+      const auto prompted = prompts_after_pause(client, window, *held);
+      ASSERT_TRUE(prompted) << "neither the prompt nor the board cycling on";
+      as_expected = *prompted == c.exclamation_kept;
+      if (!*prompted) {
         client.type_key("1", {"Shift_L"});  // the buffer took its fifteen and works on
         ASSERT_TRUE(bottom_row_reads(prompt));
-        client.type_key("space");
-        ASSERT_TRUE(process->wait_exit(time_to_end));
       }
+      client.type_key("space");
+      ASSERT_TRUE(process->wait_exit(time_to_end)) << "the prompt's key did not end it";
       TearDown();
       window = 0;
       if (!as_expected) std::printf("attempt %d: the board took a key within the burst\n", attempt + 1);

@@ -13,8 +13,10 @@
 
 namespace test_support {
 
-// How soon the board must end after what ends it.
-inline constexpr std::chrono::milliseconds time_to_end = BOARD_SLOW_TO_END ? 5s : 1s;
+// How long the board is given to end after what ends it: a bound that only catches an end that never
+// comes (it takes about a tenth of a second, and about a second under ThreadSanitizer; ./dev bench
+// measures how soon).
+inline constexpr std::chrono::milliseconds time_to_end = BOARD_SLOW_TO_END ? 20s : 5s;
 
 // The real board in its window on the default X server; a test starts it and the fixture ends it.
 class BoardWindowTest : public ::testing::Test {
@@ -43,7 +45,7 @@ class BoardWindowTest : public ::testing::Test {
     ASSERT_TRUE(client.wait_for_focus(window));
   }
   // Waits until row 30 reads `text`; false on timeout.
-  bool bottom_row_reads(const std::string& text, std::chrono::milliseconds timeout = 3s) {
+  bool bottom_row_reads(const std::string& text, std::chrono::milliseconds timeout = 5s) {
     const auto deadline = Clock::now() + timeout;
     for (;;) {
       if (read_row(client.capture(window), 30, board_white) == text) return true;

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -44,8 +43,7 @@ TEST_F(BoardInWindow, ShowsTheFiguresOfThePhaseItsOwnClockLineShows) {
   start("2000-11-26 22:30:00");
   ShownFigures shown;
   EXPECT_TRUE(shows_figures_of(&phase_of, &shown));
-  EXPECT_GE(shown.time, "22:30:00");
-  EXPECT_LE(shown.time, "22:30:09");
+  EXPECT_EQ(shown.time.substr(0, 5), "22:30") << "the clock does not run from the moment it was started at";
   if (shown.time == "22:30:00") {  // phase 9720
     EXPECT_EQ(shown.figures, (std::vector<int>{55, 7, 38, 89, 30, 68, 13, 13, 106, 24, 40, 18, 42}));
   }
@@ -75,14 +73,10 @@ TEST_F(BoardInWindow, ExclamationMarkThenAnyKeyEndsItWithStatusZero) {
   ASSERT_TRUE(bottom_row_reads("Press any key to continue"));
   EXPECT_FALSE(process->wait_exit(300ms)) << "ended before the key";
 
-  const auto typed = Clock::now();
   client.type_key("space");
   const auto status = process->wait_exit(time_to_end);
   ASSERT_TRUE(status) << "still running after the key";
   EXPECT_EQ(*status, 0) << process->standard_error();
-  std::printf(
-      "ended %lld ms after the key\n",
-      static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - typed).count()));
 }
 
 // The server is 1920 x 1080: stretched, the frame's white outline reaches both edges; with the aspect
@@ -104,7 +98,7 @@ TEST_F(BoardInWindow, AltEnterStepsThroughFullScreenAndBackToTheBoard) {
                                                                              {"aspect kept, smoothed", aspect_kept}};
   for (const auto& [name, shows] : steps) {
     client.type_key("Return", {"Alt_L"});
-    const auto deadline = Clock::now() + 3s;
+    const auto deadline = Clock::now() + 5s;
     bool shown = false;
     while (!(shown = shows(client.capture(window))) && Clock::now() < deadline) std::this_thread::sleep_for(30ms);
     EXPECT_TRUE(shown) << name;

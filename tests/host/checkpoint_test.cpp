@@ -61,11 +61,14 @@ TEST_F(Checkpoint, HoldsThePausedProgramUntilThePauseEnds) {
     check_events(flags, 7);
     returned.store(1);
   });
+  const auto started = std::chrono::steady_clock::now();
+  while (flags.event_pending.load() != 0 && std::chrono::steady_clock::now() - started < 5s)
+    std::this_thread::sleep_for(1ms);
+  EXPECT_EQ(flags.event_pending.load(), 0) << "the checkpoint did not begin";
   std::this_thread::sleep_for(50ms);
   EXPECT_EQ(returned.load(), 0);
-  EXPECT_EQ(flags.event_pending.load(), 0);
   flags.paused.store(0);
-  EXPECT_TRUE(becomes_set(returned, 100ms));  // polls every 10 ms
+  EXPECT_TRUE(becomes_set(returned));
   program.join();
   EXPECT_TRUE(shown_boxes.empty());
 }

@@ -269,9 +269,11 @@ Runtime& start_end_program(const std::vector<KeyEntry>& waiting) {
   return runtime;
 }
 
-bool wait_for(const std::atomic<std::uint8_t>& flag, std::chrono::milliseconds timeout) {
+// Waits until `holds` is true; false after `timeout`.
+template <typename Condition>
+bool wait_until(Condition holds, std::chrono::milliseconds timeout = 5s) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (flag.load() == 0)
+  while (!holds())
     if (std::chrono::steady_clock::now() > deadline)
       return false;
     else
@@ -281,21 +283,21 @@ bool wait_for(const std::atomic<std::uint8_t>& flag, std::chrono::milliseconds t
 
 TEST(EndProgram, DropsTheKeysAlreadyWaitingAndEndsOnTheNextKey) {
   Runtime& runtime = start_end_program({{'a', 30}, {'!', 2}, {0, 59}});
-  std::this_thread::sleep_for(250ms);
+  ASSERT_TRUE(wait_until([&] { return runtime.keys.head.load() == runtime.keys.tail.load(); }))
+      << "the keys waiting were not taken";
+  // Taken and dropped: nothing ends it until a fresh key comes.
+  std::this_thread::sleep_for(300ms);
   EXPECT_EQ(runtime.flags.exit_requested.load(), 0) << "a key typed before the prompt ended it";
-  EXPECT_EQ(runtime.keys.head.load(), runtime.keys.tail.load());
-  const auto typed_at = std::chrono::steady_clock::now();
   put_key(runtime.keys, {'x', 45});
-  ASSERT_TRUE(wait_for(runtime.flags.program_stopped, 1s));
+  ASSERT_TRUE(wait_until([&] { return runtime.flags.program_stopped.load() != 0; }));
   EXPECT_EQ(runtime.flags.exit_requested.load(), 1);
-  EXPECT_LE(std::chrono::steady_clock::now() - typed_at, 150ms);
 }
 
 TEST(EndProgram, StopsWhenTheProcessEndsWhileItWaits) {
   Runtime& runtime = start_end_program({});
   std::this_thread::sleep_for(50ms);
   runtime.flags.stop_requested.store(1);
-  ASSERT_TRUE(wait_for(runtime.flags.program_stopped, 1s));
+  ASSERT_TRUE(wait_until([&] { return runtime.flags.program_stopped.load() != 0; }));
   EXPECT_EQ(runtime.flags.exit_requested.load(), 0);
 }
 

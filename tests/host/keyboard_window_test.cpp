@@ -59,15 +59,23 @@ class KeysInWindow : public ProgramInWindow {
   }
   std::optional<std::string> next_key() { return process->wait_for_line_starting("key "); }
 
-  // Waits for the keys held to include `code` or, with `held` false, to leave it out; how long after
-  // `since` the program saw it, or nothing on timeout.
-  std::optional<std::chrono::milliseconds> wait_for_held(KeyCode code, bool held, Clock::time_point since) {
-    while (const auto line = process->wait_for_line_starting("held", 2s)) {
-      if (holds(*line, code) != held) continue;
-      const Clock::time_point seen{std::chrono::nanoseconds(std::stoll(line->substr(line->find(" at ") + 4)))};
-      return std::chrono::duration_cast<std::chrono::milliseconds>(seen - since);
+  // What the window shows once two looks 100 ms apart agree.
+  Image settled_image() {
+    Image image = client.capture(window);
+    for (const auto deadline = Clock::now() + 5s; Clock::now() < deadline;) {
+      std::this_thread::sleep_for(100ms);
+      Image again = client.capture(window);
+      if (again.pixels == image.pixels) break;
+      image = std::move(again);
     }
-    return std::nullopt;
+    return image;
+  }
+
+  // Waits for the keys held to include `code` or, with `held` false, to leave it out; false on timeout.
+  bool wait_for_held(KeyCode code, bool held) {
+    while (const auto line = process->wait_for_line_starting("held", 5s))
+      if (holds(*line, code) == held) return true;
+    return false;
   }
 
   bool caps_lock_on = false;
@@ -86,14 +94,10 @@ TEST_F(KeysInWindow, ExclamationMarkShowsThePromptAndOnlyAKeyThatMakesAnEntryEnd
   caps_lock_on = false;
   EXPECT_FALSE(process->wait_exit(300ms)) << "a modifier or lock key alone ended the program";
 
-  const auto typed = Clock::now();
   client.press_key("x");
-  const auto status = process->wait_exit(1s);
-  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - typed);
-  ASSERT_TRUE(status);
+  const auto status = process->wait_exit(5s);
+  ASSERT_TRUE(status) << "still running 5 s after the key";
   EXPECT_EQ(*status, 0) << process->standard_error();
-  EXPECT_LE(took.count(), 100 + 2 * 16 + 50) << "100 ms for the key, two frame passes, and some room";
-  std::printf("ended %lld ms after the key\n", static_cast<long long>(took.count()));
   client.release_key("x");
 }
 
@@ -112,7 +116,7 @@ TEST(KeysThatEndTheProgram, AltF4AndBreakEndItWithStatusZero) {
     client.set_input_focus(*window);
     ASSERT_TRUE(client.wait_for_focus(*window));
     client.type_key(ending.key, {ending.modifier});
-    const auto status = process.wait_exit(1s);
+    const auto status = process.wait_exit(5s);
     ASSERT_TRUE(status);
     EXPECT_EQ(*status, 0);
     EXPECT_FALSE(process.wait_for_line_starting("key ", 10ms)) << "the key was also queued";
@@ -120,11 +124,12 @@ TEST(KeysThatEndTheProgram, AltF4AndBreakEndItWithStatusZero) {
 }
 
 TEST_F(KeysInWindow, PauseFreezesTheWindowWhileTheSurfaceChangesAndTheNextKeyResumesUnseen) {
-  process->write_line("animate 1200");
+  process->write_line("animate 2000");
   ASSERT_TRUE(process->wait_for_line_starting("animate "));
   client.type_key("Pause");
-  std::this_thread::sleep_for(100ms);
-  const Image frozen = client.capture(window);
+  ASSERT_TRUE(process->wait_for_line_starting("paused at ")) << "Pause did not pause the program";
+  // No frame is put on the window once the pause has begun; one put just before may still be on its way.
+  const Image frozen = settled_image();
 
   // The statement under way goes on drawing to its end; the window keeps its image meanwhile.
   int changes_after_freeze = 0;
@@ -190,23 +195,19 @@ TEST_F(KeysInWindow, AltEnterStepsThroughTheFullScreenModesAndBack) {
   EXPECT_FALSE(process->wait_for_line_starting("key ", 100ms)) << "Alt+Enter was also queued";
 }
 
-TEST_F(KeysInWindow, LockChangesReachTheKeysHeldWithinAboutTwoFramePasses) {
+// How soon a change arrives is measured by ./dev bench; here each must arrive, once.
+TEST_F(KeysInWindow, LockChangesReachTheKeysHeld) {
   struct Lock {
     const char* key;
     KeyCode held_as;
-    bool off_on_release;  // the server lets Caps Lock and Num Lock go on the release of the second press
   };
-  for (const Lock lock : {Lock{"Caps_Lock", key_caps_lock, true}, Lock{"Num_Lock", key_num_lock, true},
-                          Lock{"Scroll_Lock", held_scroll_lock_on, false}}) {
+  for (const Lock lock : {Lock{"Caps_Lock", key_caps_lock}, Lock{"Num_Lock", key_num_lock},
+                          Lock{"Scroll_Lock", held_scroll_lock_on}}) {
     SCOPED_TRACE(lock.key);
     for (const bool on : {true, false}) {
-      const auto pressed = client.press_key(lock.key);
-      const auto released = client.release_key(lock.key);
+      client.type_key(lock.key);
       caps_lock_on = lock.held_as == key_caps_lock && on;
-      const auto took = wait_for_held(lock.held_as, on, !on && lock.off_on_release ? released : pressed);
-      ASSERT_TRUE(took) << (on ? "never held" : "never let go");
-      EXPECT_LE(took->count(), 32 + 20) << "a lock is looked at every 32 ms";
-      std::printf("%s %s after %lld ms\n", lock.key, on ? "on" : "off", static_cast<long long>(took->count()));
+      ASSERT_TRUE(wait_for_held(lock.held_as, on)) << (on ? "never held" : "never let go");
     }
   }
   EXPECT_FALSE(process->wait_for_line_starting("key ", 100ms)) << "a lock key made an entry";

@@ -5,8 +5,10 @@
 //   test_programs ticking   a surface that changes once a second, idle in between
 //   test_programs keys      the test picture in a white frame, then takes keys as the board does:
 //                           says "key B" or "key 0 B" for each key taken and "held C C ... at NS" when
-//                           the keys held change (NS on the steady clock), and ends through the prompt on "!". Command:
-//                           animate MS changes the surface for MS milliseconds within one statement.
+//                           the keys held change, "paused at NS" as a pause begins and "went on at NS"
+//                           when the program goes on after it (NS on the steady clock), and ends through
+//                           the prompt on "!". Command: animate MS changes the surface for MS
+//                           milliseconds within one statement.
 
 #include <poll.h>
 #include <unistd.h>
@@ -136,12 +138,35 @@ std::string key_line(const TextValue& key) {
   return line;
 }
 
-// With the moment of the change on the steady clock, which every process of the machine shares.
+// The moment on the steady clock, which every process of the machine shares, in nanoseconds.
+std::string now_text() {
+  const auto now = std::chrono::steady_clock::now().time_since_epoch();
+  return std::to_string(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
+}
+
 std::string held_line(const std::vector<KeyCode>& held) {
   std::string line = "held";
   for (const KeyCode code : held) line += " " + std::to_string(code);
-  const auto now = std::chrono::steady_clock::now().time_since_epoch();
-  return line + " at " + std::to_string(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
+  return line + " at " + now_text();
+}
+
+// The checkpoint, saying when the program goes on after a pause has held it.
+void checkpoint_after_pause(Runtime& runtime, std::uint32_t line) {
+  if (runtime.flags.event_pending.load() == 0) return;
+  const bool paused = (runtime.flags.paused.load() & 1) != 0;
+  check_events(runtime.flags, line);
+  if (paused) say("went on at " + now_text());
+}
+
+// A pause holds the program thread, so a thread of its own says when one begins.
+void say_when_pauses_begin(const HostFlags& flags) {
+  std::thread([&flags] {
+    for (bool was_paused = false;; std::this_thread::sleep_for(std::chrono::milliseconds(1))) {
+      const bool paused = (flags.paused.load() & 1) != 0;
+      if (paused && !was_paused) say("paused at " + now_text());
+      was_paused = paused;
+    }
+  }).detach();
 }
 
 // One statement that keeps drawing: a pause holds the program only at its end.
@@ -160,6 +185,7 @@ void run_keys(Runtime& runtime) {
   draw_box(runtime.screen, 0, 0, 639, 479, 15, draw_mode_outline);
   std::vector<KeyCode> held_before = held_key_list(runtime.held_keys);
   say(held_line(held_before));
+  say_when_pauses_begin(runtime.flags);
   say("ready");
   for (;;) {
     std::string command;
@@ -167,16 +193,16 @@ void run_keys(Runtime& runtime) {
       animate(runtime, std::stoi(command.substr(8)));
       say("animate done");
     }
-    checkpoint(runtime, 1);
+    checkpoint_after_pause(runtime, 1);
     const TextValue key = poll_key(runtime);
-    checkpoint(runtime, 2);
+    checkpoint_after_pause(runtime, 2);
     if (!key.empty()) say(key_line(key));
     if (text_equals(key, "!") != 0) end_program(runtime);
-    checkpoint(runtime, 3);
+    checkpoint_after_pause(runtime, 3);
     const std::vector<KeyCode> held = held_key_list(runtime.held_keys);
     if (held != held_before) say(held_line(held));
     held_before = held;
-    checkpoint(runtime, 4);
+    checkpoint_after_pause(runtime, 4);
   }
 }
 

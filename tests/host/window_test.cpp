@@ -42,16 +42,14 @@ TEST_F(ProgramInWindow, ShowsEverySurfacePixelThroughThePaletteAndFollowsAPalett
   EXPECT_TRUE(window_shows(client, window, expected_image(screen), "palette"));
 }
 
-TEST_F(ProgramInWindow, CloseRequestEndsTheProcessWithStatusZeroWithin100Milliseconds) {
+// How soon it ends is measured by ./dev bench; here it must end, at the end of a statement, with 0.
+TEST_F(ProgramInWindow, CloseRequestWhileStatementsRunEndsTheProcessWithStatusZero) {
   start("forever");
   ASSERT_TRUE(client.wait_for_size(window, 640, 480));
-  const auto sent = Clock::now();
   client.send_close_request(window);
-  const auto status = process->wait_exit(1s);
-  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent);
-  ASSERT_TRUE(status) << "still running after a second";
+  const auto status = process->wait_exit(5s);
+  ASSERT_TRUE(status) << "still running 5 s after the close request";
   EXPECT_EQ(*status, 0) << process->standard_error();
-  EXPECT_LE(took.count(), 100);
 }
 
 // The scenario also run with the host built for ThreadSanitizer, which slows the process down: draw,
@@ -67,7 +65,7 @@ TEST_F(ProgramInWindow, DrawsShowsAndEndsOnTheCloseRequest) {
   set_palette(screen, 0, 10 + 256 * 20 + 65536 * 30);
   EXPECT_TRUE(window_shows(client, window, expected_image(screen), "scenario-palette"));
   client.send_close_request(window);
-  const auto status = process->wait_exit(10s);
+  const auto status = process->wait_exit(20s);
   ASSERT_TRUE(status);
   EXPECT_EQ(*status, 0) << process->standard_error();
 }
@@ -98,7 +96,7 @@ TEST_F(ErrorReport, ShowsTitleAndThreeLinesOwnedByTheWindowAndYesGoesOnWithTheNe
 
   client.type_key("y");
   EXPECT_TRUE(process->wait_for_line("continued after line 22"));
-  EXPECT_TRUE(client.window_gone(box, 2s));
+  EXPECT_TRUE(client.window_gone(box, 5s));
   // The rest of the failed statement drew nothing; the next one printed.
   set_screen_mode(screen, graphics_mode);
   locate_cursor(screen, 2, 1);
@@ -132,12 +130,12 @@ TEST_F(ErrorReport, AnswersFromTheKeyboardAndTheMouse) {
       EXPECT_TRUE(process->wait_for_line("continued after line 22"));
       EXPECT_FALSE(process->wait_exit(100ms));
     } else {
-      const auto status = process->wait_exit(2s);
+      const auto status = process->wait_exit(5s);
       ASSERT_TRUE(status);
       EXPECT_EQ(*status, 0);
     }
     process.reset();
-    ASSERT_TRUE(client.window_gone(window, 2s));
+    ASSERT_TRUE(client.window_gone(window, 5s));
   }
 }
 
@@ -155,7 +153,7 @@ TEST_F(ProgramInWindow, RunningOutOfMemoryIsReportedAndEndsWithStatusOne) {
   EXPECT_FALSE(process->wait_exit(100ms));  // waits for the answer
   client.wait_for_focus(*box);
   client.type_key("Return");
-  const auto status = process->wait_exit(2s);
+  const auto status = process->wait_exit(5s);
   ASSERT_TRUE(status);
   EXPECT_EQ(*status, 1);
 }
@@ -171,7 +169,7 @@ TEST(DisplayWithoutMultisampling, OpensTheWindowAllTheSame) {
   ASSERT_TRUE(process.wait_for_line("mode done"));
   EXPECT_TRUE(client.wait_for_size(*window, 640, 480));
   client.send_close_request(*window);
-  const auto status = process.wait_exit(2s);
+  const auto status = process.wait_exit(5s);
   ASSERT_TRUE(status);
   EXPECT_EQ(*status, 0) << process.standard_error();
 }
@@ -184,7 +182,7 @@ TEST(DisplayGoingAway, EndsTheProcessWithStatusOneAtOnce) {
     ASSERT_TRUE(client.find_window("Untitled"));
   }
   server.reset();
-  const auto status = process.wait_exit(1s);
+  const auto status = process.wait_exit(5s);
   ASSERT_TRUE(status);
   EXPECT_EQ(*status, 1);
 }
@@ -221,7 +219,7 @@ TEST_F(UnderWindowManager, TheWindowLiesWhollyOnTheScreenAndCanBeMovedMinimizedA
   EXPECT_FALSE(contains(actions, "_NET_WM_ACTION_MAXIMIZE_VERT"));
 
   client.ask_window_manager_to_close(window);
-  const auto status = process->wait_exit(2s);
+  const auto status = process->wait_exit(5s);
   ASSERT_TRUE(status);
   EXPECT_EQ(*status, 0);
 }

@@ -8,10 +8,13 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -222,7 +225,10 @@ std::optional<std::string> ChildProcess::wait_for_line_starting(const std::strin
 }
 
 std::optional<int> ChildProcess::wait_exit(std::chrono::milliseconds timeout) {
+  if (status_) return status_;
   const auto deadline = Clock::now() + timeout;
+  // Woken as the process ends, where the kernel offers a descriptor for it; else looked at every 1 ms.
+  const int process = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
   while (!status_) {
     int status = 0;
     const pid_t done = waitpid(pid_, &status, WNOHANG);
@@ -230,9 +236,15 @@ std::optional<int> ChildProcess::wait_exit(std::chrono::milliseconds timeout) {
       status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
       break;
     }
-    if (Clock::now() >= deadline) return std::nullopt;
-    std::this_thread::sleep_for(1ms);
+    if (Clock::now() >= deadline) break;
+    if (process >= 0) {
+      pollfd ended{process, POLLIN, 0};
+      poll(&ended, 1, std::max(1, milliseconds_left(deadline)));
+    } else {
+      std::this_thread::sleep_for(1ms);
+    }
   }
+  if (process >= 0) close(process);
   return status_;
 }
 
@@ -326,16 +338,31 @@ bool XClient::wait_for_focus(XWindow window, std::chrono::milliseconds timeout) 
 
 Image XClient::capture(XWindow window) {
   const WindowGeometry size = geometry(window);
+  return capture(window, 0, 0, size.width, size.height);
+}
+
+Image XClient::capture(XWindow window, int x, int y, int width, int height) {
   Image image;
-  XImage* picture = XGetImage(display_, window, 0, 0, size.width, size.height, AllPlanes, ZPixmap);
+  XImage* picture = XGetImage(display_, window, x, y, width, height, AllPlanes, ZPixmap);
   if (picture == nullptr) return image;
-  image.width = size.width;
-  image.height = size.height;
-  image.pixels.resize(static_cast<std::size_t>(size.width) * size.height);
-  for (int y = 0; y < size.height; ++y)
-    for (int x = 0; x < size.width; ++x)
-      image.pixels[static_cast<std::size_t>(y) * size.width + x] =
-          static_cast<std::uint32_t>(XGetPixel(picture, x, y) & 0xFFFFFF);
+  image.width = width;
+  image.height = height;
+  image.pixels.resize(static_cast<std::size_t>(width) * height);
+  // The server's own 32-bit pixels in this machine's byte order are taken a row at a time; any other
+  // format pixel by pixel.
+  const bool native = picture->bits_per_pixel == 32 && picture->byte_order == LSBFirst &&
+                      std::endian::native == std::endian::little;
+  for (int row = 0; row < height; ++row) {
+    std::uint32_t* out = image.pixels.data() + static_cast<std::size_t>(row) * width;
+    if (native) {
+      std::memcpy(out, picture->data + static_cast<std::size_t>(row) * picture->bytes_per_line,
+                  static_cast<std::size_t>(width) * 4);
+      for (int column = 0; column < width; ++column) out[column] &= 0xFFFFFF;
+    } else {
+      for (int column = 0; column < width; ++column)
+        out[column] = static_cast<std::uint32_t>(XGetPixel(picture, column, row) & 0xFFFFFF);
+    }
+  }
   XDestroyImage(picture);
   return image;
 }
@@ -399,18 +426,25 @@ KeyCode key_code_of(Display* display, const std::string& name) {
   return XKeysymToKeycode(display, keysym);
 }
 
-Clock::time_point send_key(Display* display, const std::string& name, bool press) {
-  XTestFakeKeyEvent(display, key_code_of(display, name), press ? True : False, 0);
-  XSync(display, False);
-  const auto sent = Clock::now();
+}  // namespace
+
+Clock::time_point XClient::key_change(const std::string& key, bool press) {
+  XTestFakeKeyEvent(display_, key_code_of(display_, key), press ? True : False, 0);
+  XSync(display_, False);
+  return Clock::now();
+}
+
+Clock::time_point XClient::press_key(const std::string& key) {
+  const auto sent = key_change(key, true);
   std::this_thread::sleep_for(15ms);
   return sent;
 }
 
-}  // namespace
-
-Clock::time_point XClient::press_key(const std::string& key) { return send_key(display_, key, true); }
-Clock::time_point XClient::release_key(const std::string& key) { return send_key(display_, key, false); }
+Clock::time_point XClient::release_key(const std::string& key) {
+  const auto sent = key_change(key, false);
+  std::this_thread::sleep_for(15ms);
+  return sent;
+}
 
 void XClient::type_key(const std::string& key, const std::vector<std::string>& modifiers) {
   for (const auto& modifier : modifiers) press_key(modifier);

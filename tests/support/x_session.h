@@ -91,6 +91,8 @@ class XClient {
   // Waits until the client area has the size; false on timeout.
   bool wait_for_size(XWindow window, int width, int height, std::chrono::milliseconds timeout = 5s);
   Image capture(XWindow window);
+  // The part of the window from (x, y) on, `width` by `height`.
+  Image capture(XWindow window, int x, int y, int width, int height);
   std::string text_property(XWindow window, const std::string& name);
   XWindow input_focus();
   // Waits until the window has the input focus; false on timeout.
@@ -116,6 +118,8 @@ class XClient {
   // Each gives the moment the server had the change.
   Clock::time_point press_key(const std::string& key);
   Clock::time_point release_key(const std::string& key);
+  // One change, without the pause after it; gives the moment the server had it.
+  Clock::time_point key_change(const std::string& key, bool press);
   // Gives the window the keyboard focus, as a click into it does.
   void set_input_focus(XWindow window);
   void click(XWindow window, int x, int y);
