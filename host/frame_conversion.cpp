@@ -27,8 +27,8 @@ void convert_pixels_portable(const PixelWord* words, std::uint64_t* cached, std:
 
 // Sixteen pixels a step: one byte shuffle per colour channel looks all sixteen up in that channel's
 // 16-entry table, and two rounds of interleaving put the channels back together as pixels. The frame
-// is written past the processor's caches, so its old contents need not be fetched first: the window
-// thread reads it only once, to upload it. `frame` is 16-byte aligned.
+// goes through the caches, where the window thread finds it for the upload soon after; written past
+// them, it would wait on main memory instead. `frame` is 16-byte aligned.
 __attribute__((target("ssse3"))) void convert_pixels_ssse3(const PixelWord* words, std::uint64_t* cached,
                                                            std::uint32_t* frame, std::uint32_t word_count,
                                                            const std::array<PaletteEntry, 16>& palette) {
@@ -54,12 +54,11 @@ __attribute__((target("ssse3"))) void convert_pixels_ssse3(const PixelWord* word
     const __m128i bg_low = _mm_unpacklo_epi8(b, g), bg_high = _mm_unpackhi_epi8(b, g);
     const __m128i ra_low = _mm_unpacklo_epi8(r, a), ra_high = _mm_unpackhi_epi8(r, a);
     auto* out = reinterpret_cast<__m128i*>(frame + std::size_t{i} * 8);
-    _mm_stream_si128(out, _mm_unpacklo_epi16(bg_low, ra_low));
-    _mm_stream_si128(out + 1, _mm_unpackhi_epi16(bg_low, ra_low));
-    _mm_stream_si128(out + 2, _mm_unpacklo_epi16(bg_high, ra_high));
-    _mm_stream_si128(out + 3, _mm_unpackhi_epi16(bg_high, ra_high));
+    _mm_store_si128(out, _mm_unpacklo_epi16(bg_low, ra_low));
+    _mm_store_si128(out + 1, _mm_unpackhi_epi16(bg_low, ra_low));
+    _mm_store_si128(out + 2, _mm_unpacklo_epi16(bg_high, ra_high));
+    _mm_store_si128(out + 3, _mm_unpackhi_epi16(bg_high, ra_high));
   }
-  _mm_sfence();  // the streamed frame is complete before the slot is handed on
   if (i < word_count)
     convert_pixels_portable(words + i, cached + i, frame + std::size_t{i} * 8, word_count - i, palette);
 }

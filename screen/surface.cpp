@@ -30,7 +30,7 @@ std::unique_ptr<Surface> make_surface(std::uint16_t mode, std::uint16_t width, s
 
 Screen::Screen(HostFlags& host_flags) : flags(host_flags) {
   // The start-up text screen of 80 x 25 cells: it only gives the window its first size and shows black.
-  surface = make_surface(startup_text_mode, 640, 400, 7);
+  surface = make_surface(startup_text_mode, screen_width, 400, 7);
   visible.store(surface.get());
 }
 
@@ -42,7 +42,7 @@ void set_screen_mode(Screen& screen, std::int32_t mode) {
   }
   if (screen.surface->mode == graphics_mode) return;
 
-  auto replacement = make_surface(graphics_mode, 640, 480, 15);
+  auto replacement = make_surface(graphics_mode, screen_width, 480, 15);
   const bool hand_shake = screen.frame_thread_started.load() != 0;
   if (hand_shake) {
     std::int32_t idle = 0;

@@ -17,6 +17,8 @@ using PaletteEntry = std::uint32_t;  // blue in bits 0-7, green 8-15, red 16-23;
 
 inline constexpr std::int32_t graphics_mode = 12;  // 640 x 480, 16 colours
 inline constexpr std::int32_t startup_text_mode = 0;
+// Both screens, the start-up text screen and the board's, are 640 pixels wide.
+inline constexpr std::uint16_t screen_width = 640;
 
 inline constexpr PaletteEntry rgb(std::uint32_t red, std::uint32_t green, std::uint32_t blue) {
   return red << 16 | green << 8 | blue;

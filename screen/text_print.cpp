@@ -1,5 +1,6 @@
 #include "screen/text_print.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <thread>
@@ -31,12 +32,25 @@ constexpr std::uint8_t control_left = 29;
 constexpr std::uint8_t control_up = 30;
 constexpr std::uint8_t control_down = 31;
 
-bool is_cursor_control(std::uint8_t code) {
-  return code == control_bell || (code >= control_line_feed && code <= control_return) ||
-         (code >= control_right && code <= control_down);
-}
+// The control codes as bits of one word, so that finding the end of a run of glyphs costs one test a byte.
+constexpr std::uint32_t control_bit(std::uint8_t code) { return 1u << code; }
+constexpr std::uint32_t cursor_controls = control_bit(control_bell) | control_bit(control_line_feed) |
+                                          control_bit(control_home) | control_bit(control_form_feed) |
+                                          control_bit(control_return) | control_bit(control_right) |
+                                          control_bit(control_left) | control_bit(control_up) | control_bit(control_down);
+constexpr std::uint32_t all_controls = cursor_controls | control_bit(control_tab);
 
-bool is_control(std::uint8_t code) { return code == control_tab || is_cursor_control(code); }
+bool is_cursor_control(std::uint8_t code) { return code < 32 && (cursor_controls >> code & 1) != 0; }
+
+bool is_control(std::uint8_t code) { return code < 32 && (all_controls >> code & 1) != 0; }
+
+// Every control code lies below 32: a text without such bytes, as nearly every text is, is drawn in
+// runs as long as its rows allow, without a test for each byte on the way.
+bool may_hold_controls(const TextValue& text) {
+  bool below_32 = false;
+  for (const char byte : text.bytes) below_32 |= static_cast<std::uint8_t>(byte) < 32;
+  return below_32;
+}
 
 void carry_out_control(Screen& screen, std::uint8_t code) {
   Surface& surface = *screen.surface;
@@ -94,30 +108,41 @@ bool end_of_row(Surface& surface, bool may_wrap) {
   return false;
 }
 
-// Draws `count` glyphs from the cursor on, all on the cursor's row, one pixel row at a time so that the
-// stores of a pixel row are contiguous. Callers keep the run inside the row.
+// Draws `count` glyphs from the cursor on, all on the cursor's row. Callers keep the run inside the row.
+// Two cells at a time: their words of one pixel row lie side by side, so each pair of stores goes to one
+// cache line, and the 16 pixel rows lie a fixed distance apart on a surface of the screen's width.
 void draw_glyph_run(Surface& surface, const char* codes, std::int32_t count) {
+  constexpr std::size_t words_per_row = screen_width / pixels_per_word;
   const TextCursor& cursor = surface.cursor;
   const std::uint64_t paper = spread_byte(static_cast<std::uint8_t>(cursor.background & surface.colour_mask));
   const std::uint64_t ink = spread_byte(static_cast<std::uint8_t>(cursor.foreground & surface.colour_mask));
   const std::uint64_t difference = paper ^ ink;
-  const std::uint32_t words_per_row = surface.width / pixels_per_word;
   PixelWord* row_start = surface.pixels.get() +
-                         std::uint32_t(cursor.row - 1) * std::uint32_t(surface.cell_height) * words_per_row +
-                         std::uint32_t(cursor.column - 1);
-  const std::size_t row_stride = words_per_row;
-  // A cell at a time: its 16 ink masks lie side by side, and its 16 stores go to 16 pixel rows.
-  for (std::int32_t k = 0; k < count; ++k) {
-    const std::uint64_t* masks = ink_masks[static_cast<std::uint8_t>(codes[k])].data();
+                         std::size_t(cursor.row - 1) * std::size_t(surface.cell_height) * words_per_row +
+                         std::size_t(cursor.column - 1);
+  auto masks_of = [](char code) { return ink_masks[static_cast<std::uint8_t>(code)].data(); };
+  std::int32_t k = 0;
+  for (; k + 2 <= count; k += 2) {
+    const std::uint64_t* left = masks_of(codes[k]);
+    const std::uint64_t* right = masks_of(codes[k + 1]);
     PixelWord* word = row_start + k;
 #pragma GCC unroll 16
-    for (int r = 0; r < 16; ++r, word += row_stride)
-      word->store(paper ^ (difference & masks[r]), std::memory_order_relaxed);
+    for (std::size_t r = 0; r < 16; ++r) {
+      word[r * words_per_row].store(paper ^ (difference & left[r]), std::memory_order_relaxed);
+      word[r * words_per_row + 1].store(paper ^ (difference & right[r]), std::memory_order_relaxed);
+    }
+  }
+  if (k < count) {
+    const std::uint64_t* masks = masks_of(codes[k]);
+    PixelWord* word = row_start + k;
+#pragma GCC unroll 16
+    for (std::size_t r = 0; r < 16; ++r)
+      word[r * words_per_row].store(paper ^ (difference & masks[r]), std::memory_order_relaxed);
   }
   if (surface.run_log != nullptr) {
     const auto first = static_cast<std::uint32_t>(row_start - surface.pixels.get());
     for (std::uint32_t r = 0; r < 16; ++r)
-      log_pixel_run(surface, (first + r * words_per_row) * pixels_per_word,
+      log_pixel_run(surface, static_cast<std::uint32_t>((first + r * words_per_row) * pixels_per_word),
                     static_cast<std::uint32_t>(count) * pixels_per_word, static_cast<std::uint8_t>(paper));
   }
 }
@@ -181,6 +206,7 @@ void print_text(Screen& screen, const TextValue& text, bool line_end) {
 
   bool wrapped = false;
   const std::int32_t length = text.length();
+  const bool controls = may_hold_controls(text);
   for (std::int32_t i = 0; i < length;) {
     const std::uint8_t code = text.byte(i);
     wrapped = false;
@@ -203,8 +229,11 @@ void print_text(Screen& screen, const TextValue& text, bool line_end) {
     }
     // The glyphs up to the next control code or the end of the row.
     const std::int32_t room = surface.text_columns - cursor.column + 1;
-    std::int32_t run = 1;
-    while (run < room && i + run < length && !is_control(text.byte(i + run))) ++run;
+    std::int32_t run = std::min(room, length - i);
+    if (controls) {
+      run = 1;
+      while (run < room && i + run < length && !is_control(text.byte(i + run))) ++run;
+    }
     draw_glyph_run(surface, text.bytes.data() + i, run);
     i += run;
     cursor.column = static_cast<std::int16_t>(cursor.column + run);
