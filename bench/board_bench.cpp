@@ -1,6 +1,7 @@
-// One whole board cycle at 40 counties, the phase frozen and no key waiting, against its bound: the
+// One whole board cycle at 40 counties, the phase frozen and no key waiting, against its bounds: the
 // same pixel runs the cycle writes (every text as its 16 pixel-row runs, every box row, the frame's
-// edges), recorded from one cycle and replayed with memset.
+// edges), recorded from one cycle and replayed as a loop of 8-byte stores, the floor of drawing on a
+// surface that another thread reads; and, for information, that loop unrolled, and memset.
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "bench/bench_report.h"
+#include "bench/word_stores.h"
 #include "board/run_board.h"
 #include "screen/clock_text.h"
 
@@ -45,34 +47,55 @@ void board_cycle(benchmark::State& state) {
 }
 BENCHMARK(board_cycle);
 
-void board_cycle_bound(benchmark::State& state) {
+// The pixel runs of one cycle, recorded.
+std::vector<PixelRun> cycle_runs() {
   FrozenBoard frozen;
   PixelRunLog log;
   frozen.runtime->screen.surface->run_log = &log;
   frozen.cycle();
-  frozen.runtime->screen.surface->run_log = nullptr;
+  return log.runs;
+}
+
+void board_cycle_bound(benchmark::State& state) {
+  const std::vector<PixelRun> runs = cycle_runs();
   std::size_t bytes = 0;
-  for (const PixelRun& run : log.runs) bytes += run.count;
+  for (const PixelRun& run : runs) bytes += run.count;
   std::vector<std::uint8_t> pixels(640 * 480);
   for (auto _ : state) {
-    for (const PixelRun& run : log.runs) std::memset(pixels.data() + run.offset, run.value, run.count);
+    for (const PixelRun& run : runs) std::memset(pixels.data() + run.offset, run.value, run.count);
     benchmark::ClobberMemory();
   }
   benchmark::DoNotOptimize(pixels.data());
-  state.counters["runs"] = static_cast<double>(log.runs.size());
+  state.counters["runs"] = static_cast<double>(runs.size());
   state.counters["bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(board_cycle_bound);
 
+void board_cycle_floor(benchmark::State& state) {
+  FrozenBoard board;
+  bench_report::replay_runs(state, board.runtime->screen.surface->pixels.get(), cycle_runs(),
+                            bench_report::WordLoop::plain);
+}
+BENCHMARK(board_cycle_floor);
+
+void board_cycle_unrolled(benchmark::State& state) {
+  FrozenBoard board;
+  bench_report::replay_runs(state, board.runtime->screen.surface->pixels.get(), cycle_runs(),
+                            bench_report::WordLoop::unrolled);
+}
+BENCHMARK(board_cycle_unrolled);
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  bench_report::initialize(&argc, &argv);
   bench_report::RecordingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const bool within = bench_report::print_ratios(reporter, {{"board_cycle", "one board cycle, 40 counties", 3.0}});
-  if (const double* cycle = reporter.find("board_cycle"))
-    std::printf("%-44s %12.0f\n", "cycles per second", 1e9 / *cycle);
+  const bool within = bench_report::print_ratios(
+      reporter, {{"board_cycle", "board_cycle_floor", "one board cycle, 40 counties", 1.5},
+                 {"board_cycle", "board_cycle_unrolled", "the cycle, against unrolled 8-byte stores", 0},
+                 {"board_cycle", "board_cycle_bound", "the cycle, against memset", 0}});
+  if (const auto cycle = reporter.median("board_cycle")) std::printf("%-44s %12.0f\n", "cycles per second", 1e9 / *cycle);
   benchmark::Shutdown();
   return within ? 0 : 1;
 }

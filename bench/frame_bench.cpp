@@ -1,5 +1,6 @@
 // Building frames against their bounds: a changed surface against memcpy of the whole true-colour
-// frame, and the check of an unchanged surface against memcmp of its indices.
+// frame, and the check of an unchanged surface against the same compare as a plain loop of 8-byte
+// loads, which is how the surface may be read while another thread writes it (memcmp for information).
 
 #include <benchmark/benchmark.h>
 
@@ -64,15 +65,33 @@ void check_unchanged_surface_bound(benchmark::State& state) {
 }
 BENCHMARK(check_unchanged_surface_bound);
 
+// The surface and its cached copy, compared word by word, and then the palettes.
+__attribute__((noinline)) bool same_as_cache(const Surface& surface, const FrameCache& cache) {
+  const std::uint32_t word_count = cache.size / pixels_per_word;
+  for (std::uint32_t i = 0; i < word_count; ++i)
+    if (surface.pixels[i].load(std::memory_order_relaxed) != cache.pixels[i]) return false;
+  for (std::size_t c = 0; c < cache.palette.size(); ++c)
+    if (surface.palette[c].load() != cache.palette[c]) return false;
+  return true;
+}
+
+void check_unchanged_surface_floor(benchmark::State& state) {
+  BoardFrames board;
+  for (auto _ : state) benchmark::DoNotOptimize(same_as_cache(*board.screen.surface, board.frames.cache));
+}
+BENCHMARK(check_unchanged_surface_floor);
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  bench_report::initialize(&argc, &argv);
   bench_report::RecordingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const bool within =
-      bench_report::print_ratios(reporter, {{"build_changed_frame", "build_frame of a changed surface", 2.0},
-                                            {"check_unchanged_surface", "build_frame of an unchanged surface", 1.5}});
+  const bool within = bench_report::print_ratios(
+      reporter,
+      {{"build_changed_frame", "build_changed_frame_bound", "build_frame of a changed surface", 2.0},
+       {"check_unchanged_surface", "check_unchanged_surface_floor", "build_frame of an unchanged surface", 1.3},
+       {"check_unchanged_surface", "check_unchanged_surface_bound", "unchanged surface, against memcmp", 0}});
   benchmark::Shutdown();
   return within ? 0 : 1;
 }

@@ -25,33 +25,23 @@ namespace {
 using namespace std::chrono_literals;
 using test_support::ChildProcess;
 
-// CPU seconds of each thread of a process, by thread name; threads of the same name add up.
+// CPU seconds of each thread of a process, by thread name; threads of the same name add up. From the
+// scheduler's own count of the time each thread ran (schedstat), which is exact, where the clock-tick
+// counts of stat charge whole ticks to whichever thread they happen to find running.
 std::map<std::string, double> thread_cpu_seconds(pid_t pid) {
   std::map<std::string, double> seconds;
   const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
   DIR* directory = opendir(tasks.c_str());
   if (directory == nullptr) return seconds;
-  const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
   while (const dirent* entry = readdir(directory)) {
     if (entry->d_name[0] == '.') continue;
-    std::ifstream stat_file(tasks + "/" + entry->d_name + "/stat");
-    std::string line;
-    std::getline(stat_file, line);
-    const std::size_t open = line.find('('), close = line.rfind(')');
-    if (open == std::string::npos || close == std::string::npos) continue;
-    std::string name = line.substr(open + 1, close - open - 1);
+    const std::string task = tasks + "/" + entry->d_name;
+    std::ifstream name_file(task + "/comm"), schedstat(task + "/schedstat");
+    std::string name;
+    double nanoseconds = 0;
+    if (!std::getline(name_file, name) || !(schedstat >> nanoseconds)) continue;
     if (name.rfind("llvmpipe", 0) == 0) name = "llvmpipe";  // the GL driver's workers
-    std::istringstream fields(line.substr(close + 2));
-    std::string field;
-    double user = 0, system = 0;
-    for (int i = 3; fields >> field; ++i) {
-      if (i == 14) user = std::stod(field);
-      if (i == 15) {
-        system = std::stod(field);
-        break;
-      }
-    }
-    seconds[name] += (user + system) / ticks;
+    seconds[name] += nanoseconds / 1e9;
   }
   closedir(directory);
   return seconds;

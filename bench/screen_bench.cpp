@@ -1,5 +1,6 @@
-// Drawing against its bound: the same pixel bytes written with memset in the runs they occupy on the
-// surface. Each pair runs in the same process and the ratio is printed beside its bar.
+// Drawing against its bounds, the same pixel runs written other ways: as a loop of 8-byte stores, the
+// floor of a surface that another thread reads; that loop unrolled, and memset, for information. Each
+// pair runs in the same process and the ratio is printed beside its bar.
 
 #include <benchmark/benchmark.h>
 
@@ -9,8 +10,8 @@
 #include <vector>
 
 #include "bench/bench_report.h"
+#include "bench/word_stores.h"
 #include "screen/box.h"
-#include "screen/font_8x16.h"
 #include "screen/surface.h"
 #include "screen/text_print.h"
 #include "screen/text_value.h"
@@ -47,26 +48,30 @@ void print_roll_row_bound(benchmark::State& state) {
 }
 BENCHMARK(print_roll_row_bound);
 
-// The same glyph rows written as plain, non-atomic 64-bit stores: the cost of the word stores themselves,
-// which shows what the relaxed atomic stores add (nothing, on x86-64).
-void print_roll_row_plain_words(benchmark::State& state) {
-  static std::uint64_t masks[256][16];
-  for (int code = 0; code < 256; ++code)
-    for (int r = 0; r < 16; ++r)
-      for (int n = 0; n < 8; ++n)
-        if (font_8x16[code][r] & (0x80 >> n)) masks[code][r] |= 0xFFull << (8 * n);
-  std::vector<std::uint64_t> words(640 * 480 / 8);
-  const std::uint64_t paper = spread_byte(0), difference = paper ^ spread_byte(15);
-  for (auto _ : state) {
-    for (int r = 0; r < 16; ++r) {
-      std::uint64_t* row = words.data() + ((roll_row - 1) * 16 + r) * 80;
-      for (int k = 0; k < roll_text.length(); ++k) row[k] = paper ^ (difference & masks[roll_text.byte(k)][r]);
-    }
-    benchmark::ClobberMemory();
-  }
-  benchmark::DoNotOptimize(words.data());
+// The pixel runs of one print of the roll row, recorded.
+std::vector<PixelRun> roll_row_runs() {
+  BoardScreen board;
+  PixelRunLog log;
+  board.screen.surface->run_log = &log;
+  locate_cursor(board.screen, roll_row, 1);
+  print_text(board.screen, roll_text, false);
+  return log.runs;
 }
-BENCHMARK(print_roll_row_plain_words);
+
+// The same rows as a loop of 8-byte stores, the floor of drawing on a surface the frame thread reads,
+// and that loop unrolled: as many such stores as this processor takes.
+void print_roll_row_floor(benchmark::State& state) {
+  BoardScreen board;
+  bench_report::replay_runs(state, board.screen.surface->pixels.get(), roll_row_runs(), bench_report::WordLoop::plain);
+}
+BENCHMARK(print_roll_row_floor);
+
+void print_roll_row_unrolled(benchmark::State& state) {
+  BoardScreen board;
+  bench_report::replay_runs(state, board.screen.surface->pixels.get(), roll_row_runs(),
+                            bench_report::WordLoop::unrolled);
+}
+BENCHMARK(print_roll_row_unrolled);
 
 // A 101 x 100 box from (45, 90) to (145, 189).
 void fill_box(benchmark::State& state) {
@@ -107,6 +112,20 @@ void clear_whole_screen_bound(benchmark::State& state) {
 }
 BENCHMARK(clear_whole_screen_bound);
 
+const std::vector<PixelRun> whole_screen = {{0, 640 * 480, 0}};
+
+void clear_whole_screen_floor(benchmark::State& state) {
+  BoardScreen board;
+  bench_report::replay_runs(state, board.screen.surface->pixels.get(), whole_screen, bench_report::WordLoop::plain);
+}
+BENCHMARK(clear_whole_screen_floor);
+
+void clear_whole_screen_unrolled(benchmark::State& state) {
+  BoardScreen board;
+  bench_report::replay_runs(state, board.screen.surface->pixels.get(), whole_screen, bench_report::WordLoop::unrolled);
+}
+BENCHMARK(clear_whole_screen_unrolled);
+
 void whole_number_text(benchmark::State& state) {
   float figure = 343;
   for (auto _ : state) {
@@ -120,19 +139,19 @@ BENCHMARK(whole_number_text);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  bench_report::initialize(&argc, &argv);
   bench_report::RecordingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
-  const bool within = bench_report::print_ratios(reporter, {{"print_roll_row", "printing a 62-byte roll row", 3.0},
-                                                            {"fill_box", "filling a 101 x 100 box", 2.5},
-                                                            {"clear_whole_screen", "clear_screen", 2.5}});
-  const double* atomic_words = reporter.find("print_roll_row");
-  const double* plain_words = reporter.find("print_roll_row_plain_words");
-  if (atomic_words != nullptr && plain_words != nullptr)
-    std::printf("%-36s %12.1f %12.1f %7.2fx  (the same rows in plain 64-bit stores)\n", "printing, against word stores",
-                *atomic_words, *plain_words, *atomic_words / *plain_words);
-  if (const double* n = reporter.find("whole_number_text")) std::printf("%-36s %12.1f\n", "number_to_text(343)", *n);
+  const bool within = bench_report::print_ratios(
+      reporter, {{"print_roll_row", "print_roll_row_floor", "printing a 62-byte roll row", 1.3},
+                 {"print_roll_row", "print_roll_row_unrolled", "printing, against unrolled 8-byte stores", 0},
+                 {"print_roll_row", "print_roll_row_bound", "printing, against memset", 0},
+                 {"fill_box", "fill_box_bound", "filling a 101 x 100 box", 2.5},
+                 {"clear_whole_screen", "clear_whole_screen_floor", "clear_screen", 1.3},
+                 {"clear_whole_screen", "clear_whole_screen_unrolled", "clear_screen, against unrolled stores", 0},
+                 {"clear_whole_screen", "clear_whole_screen_bound", "clear_screen, against memset", 0}});
+  if (const auto n = reporter.median("whole_number_text")) std::printf("%-44s %12.1f\n", "number_to_text(343)", *n);
   benchmark::Shutdown();
   return within ? 0 : 1;
 }
