@@ -11,9 +11,9 @@
 void convert_pixels(const PixelWord* words, std::uint64_t* cached, std::uint32_t* frame, std::uint32_t word_count,
                     const std::array<PaletteEntry, 16>& palette);
 
-// The forms themselves, for the tests: any x86-64 processor, and one with SSSE3's byte shuffle.
+// The forms themselves, for the tests: any x86-64 processor, and one with AVX2's byte shuffles.
 void convert_pixels_portable(const PixelWord* words, std::uint64_t* cached, std::uint32_t* frame,
                              std::uint32_t word_count, const std::array<PaletteEntry, 16>& palette);
-void convert_pixels_ssse3(const PixelWord* words, std::uint64_t* cached, std::uint32_t* frame, std::uint32_t word_count,
-                          const std::array<PaletteEntry, 16>& palette);
-bool processor_has_ssse3();
+void convert_pixels_avx2(const PixelWord* words, std::uint64_t* cached, std::uint32_t* frame, std::uint32_t word_count,
+                         const std::array<PaletteEntry, 16>& palette);
+bool processor_has_avx2();

@@ -193,7 +193,7 @@ TEST(FrameConversion, EveryFormGivesEachPixelItsPaletteEntry) {
   using Conversion =
       void (*)(const PixelWord*, std::uint64_t*, std::uint32_t*, std::uint32_t, const std::array<PaletteEntry, 16>&);
   std::vector<std::pair<const char*, Conversion>> forms = {{"portable", convert_pixels_portable}};
-  if (processor_has_ssse3()) forms.emplace_back("ssse3", convert_pixels_ssse3);
+  if (processor_has_avx2()) forms.emplace_back("avx2", convert_pixels_avx2);
   for (const auto& [name, convert] : forms) {
     SCOPED_TRACE(name);
     alignas(16) std::uint64_t cached[word_count] = {};
