@@ -73,15 +73,15 @@ BENCHMARK(board_cycle_bound);
 
 void board_cycle_floor(benchmark::State& state) {
   FrozenBoard board;
-  bench_report::replay_runs(state, board.runtime->screen.surface->pixels.get(), cycle_runs(),
-                            bench_report::WordLoop::plain);
+  bench_report::replay_runs<bench_report::WordLoop::plain>(state, board.runtime->screen.surface->pixels.get(),
+                                                           cycle_runs());
 }
 BENCHMARK(board_cycle_floor);
 
 void board_cycle_unrolled(benchmark::State& state) {
   FrozenBoard board;
-  bench_report::replay_runs(state, board.runtime->screen.surface->pixels.get(), cycle_runs(),
-                            bench_report::WordLoop::unrolled);
+  bench_report::replay_runs<bench_report::WordLoop::unrolled>(state, board.runtime->screen.surface->pixels.get(),
+                                                              cycle_runs());
 }
 BENCHMARK(board_cycle_unrolled);
 
@@ -95,7 +95,8 @@ int main(int argc, char** argv) {
       reporter, {{"board_cycle", "board_cycle_floor", "one board cycle, 40 counties", 1.5},
                  {"board_cycle", "board_cycle_unrolled", "the cycle, against unrolled 8-byte stores", 0},
                  {"board_cycle", "board_cycle_bound", "the cycle, against memset", 0}});
-  if (const auto cycle = reporter.median("board_cycle")) std::printf("%-44s %12.0f\n", "cycles per second", 1e9 / *cycle);
+  if (const auto cycle = reporter.median("board_cycle"))
+    std::printf("%-44s %12.0f\n", "cycles per second", 1e9 / *cycle);
   benchmark::Shutdown();
   return within ? 0 : 1;
 }

@@ -62,14 +62,14 @@ std::vector<PixelRun> roll_row_runs() {
 // and that loop unrolled: as many such stores as this processor takes.
 void print_roll_row_floor(benchmark::State& state) {
   BoardScreen board;
-  bench_report::replay_runs(state, board.screen.surface->pixels.get(), roll_row_runs(), bench_report::WordLoop::plain);
+  bench_report::replay_runs<bench_report::WordLoop::plain>(state, board.screen.surface->pixels.get(), roll_row_runs());
 }
 BENCHMARK(print_roll_row_floor);
 
 void print_roll_row_unrolled(benchmark::State& state) {
   BoardScreen board;
-  bench_report::replay_runs(state, board.screen.surface->pixels.get(), roll_row_runs(),
-                            bench_report::WordLoop::unrolled);
+  bench_report::replay_runs<bench_report::WordLoop::unrolled>(state, board.screen.surface->pixels.get(),
+                                                              roll_row_runs());
 }
 BENCHMARK(print_roll_row_unrolled);
 
@@ -116,13 +116,13 @@ const std::vector<PixelRun> whole_screen = {{0, 640 * 480, 0}};
 
 void clear_whole_screen_floor(benchmark::State& state) {
   BoardScreen board;
-  bench_report::replay_runs(state, board.screen.surface->pixels.get(), whole_screen, bench_report::WordLoop::plain);
+  bench_report::replay_runs<bench_report::WordLoop::plain>(state, board.screen.surface->pixels.get(), whole_screen);
 }
 BENCHMARK(clear_whole_screen_floor);
 
 void clear_whole_screen_unrolled(benchmark::State& state) {
   BoardScreen board;
-  bench_report::replay_runs(state, board.screen.surface->pixels.get(), whole_screen, bench_report::WordLoop::unrolled);
+  bench_report::replay_runs<bench_report::WordLoop::unrolled>(state, board.screen.surface->pixels.get(), whole_screen);
 }
 BENCHMARK(clear_whole_screen_unrolled);
 
