@@ -34,10 +34,10 @@ constexpr std::uint8_t control_down = 31;
 
 // The control codes as bits of one word, so that finding the end of a run of glyphs costs one test a byte.
 constexpr std::uint32_t control_bit(std::uint8_t code) { return 1u << code; }
-constexpr std::uint32_t cursor_controls = control_bit(control_bell) | control_bit(control_line_feed) |
-                                          control_bit(control_home) | control_bit(control_form_feed) |
-                                          control_bit(control_return) | control_bit(control_right) |
-                                          control_bit(control_left) | control_bit(control_up) | control_bit(control_down);
+constexpr std::uint32_t cursor_controls =
+    control_bit(control_bell) | control_bit(control_line_feed) | control_bit(control_home) |
+    control_bit(control_form_feed) | control_bit(control_return) | control_bit(control_right) |
+    control_bit(control_left) | control_bit(control_up) | control_bit(control_down);
 constexpr std::uint32_t all_controls = cursor_controls | control_bit(control_tab);
 
 bool is_cursor_control(std::uint8_t code) { return code < 32 && (cursor_controls >> code & 1) != 0; }

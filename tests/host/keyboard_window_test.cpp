@@ -201,8 +201,8 @@ TEST_F(KeysInWindow, LockChangesReachTheKeysHeld) {
     const char* key;
     KeyCode held_as;
   };
-  for (const Lock lock : {Lock{"Caps_Lock", key_caps_lock}, Lock{"Num_Lock", key_num_lock},
-                          Lock{"Scroll_Lock", held_scroll_lock_on}}) {
+  for (const Lock lock :
+       {Lock{"Caps_Lock", key_caps_lock}, Lock{"Num_Lock", key_num_lock}, Lock{"Scroll_Lock", held_scroll_lock_on}}) {
     SCOPED_TRACE(lock.key);
     for (const bool on : {true, false}) {
       client.type_key(lock.key);

@@ -350,8 +350,8 @@ Image XClient::capture(XWindow window, int x, int y, int width, int height) {
   image.pixels.resize(static_cast<std::size_t>(width) * height);
   // The server's own 32-bit pixels in this machine's byte order are taken a row at a time; any other
   // format pixel by pixel.
-  const bool native = picture->bits_per_pixel == 32 && picture->byte_order == LSBFirst &&
-                      std::endian::native == std::endian::little;
+  const bool native =
+      picture->bits_per_pixel == 32 && picture->byte_order == LSBFirst && std::endian::native == std::endian::little;
   for (int row = 0; row < height; ++row) {
     std::uint32_t* out = image.pixels.data() + static_cast<std::size_t>(row) * width;
     if (native) {
