@@ -17,6 +17,14 @@
 
 namespace bench_report {
 
+// The middle value, or the mean of the two middle ones; nothing of no values.
+inline std::optional<double> median_of(std::vector<double> values) {
+  if (values.empty()) return std::nullopt;
+  std::sort(values.begin(), values.end());
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
 // Time per iteration of every repetition, by benchmark; the console shows the aggregates only.
 class RecordingReporter : public benchmark::ConsoleReporter {
  public:
@@ -37,11 +45,7 @@ class RecordingReporter : public benchmark::ConsoleReporter {
   // The median of the repetitions, or nothing when the benchmark did not run.
   std::optional<double> median(const std::string& name) const {
     const auto found = nanoseconds.find(name);
-    if (found == nanoseconds.end() || found->second.empty()) return std::nullopt;
-    std::vector<double> times = found->second;
-    std::sort(times.begin(), times.end());
-    const std::size_t middle = times.size() / 2;
-    return times.size() % 2 == 1 ? times[middle] : (times[middle - 1] + times[middle]) / 2;
+    return found == nanoseconds.end() ? std::nullopt : median_of(found->second);
   }
 };
 
@@ -84,10 +88,6 @@ inline void report_line(const char* format, ...) {
   add_to_summary(line);
 }
 
-inline void print_ratio_header() {
-  std::printf("\n%-44s %12s %12s %8s %6s\n", "operation, median of repetitions", "ns", "bound ns", "ratio", "bar");
-}
-
 // Benchmark `name` against benchmark `bound`. A bar of 0 marks a ratio shown for information only.
 struct BoundPair {
   const char* name;
@@ -96,13 +96,17 @@ struct BoundPair {
   double bar;
 };
 
-// Prints the table; true when every ratio with a bar is within it.
+// Prints the table; true when every ratio with a bar was measured and is within it.
 inline bool print_ratios(const RecordingReporter& reporter, const std::vector<BoundPair>& pairs) {
   bool within = true;
-  print_ratio_header();
+  std::printf("\n%-44s %12s %12s %8s %6s\n", "operation, median of repetitions", "ns", "bound ns", "ratio", "bar");
   for (const auto& pair : pairs) {
     const auto own = reporter.median(pair.name), bound = reporter.median(pair.bound);
-    if (!own || !bound) continue;
+    if (!own || !bound) {
+      within = within && pair.bar <= 0;
+      report_line("%-44s %12s %12s %8s %6s %s\n", pair.what, "", "", "", "", pair.bar <= 0 ? "" : "NOT MEASURED");
+      continue;
+    }
     const double ratio = *own / *bound;
     if (pair.bar <= 0) {
       report_line("%-44s %12.1f %12.1f %7.2fx %6s (information)\n", pair.what, *own, *bound, ratio, "");

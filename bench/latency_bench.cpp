@@ -35,13 +35,6 @@ struct Latency {
   std::vector<double> measured_ms;
 };
 
-std::optional<double> median(std::vector<double> values) {
-  if (values.empty()) return std::nullopt;
-  std::sort(values.begin(), values.end());
-  const std::size_t middle = values.size() / 2;
-  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
 // Looks until `shows` holds of what the window shows, for up to five seconds; the moment it did.
 std::optional<Clock::time_point> seen_at(const std::function<bool()>& shows) {
   for (const auto deadline = Clock::now() + 5s; Clock::now() < deadline;) {
@@ -223,7 +216,7 @@ int main() {
   bool within = true;
   std::printf("\n%-44s %12s %12s %8s %6s\n", "latency, median of its tries", "ms", "least, most", "tries", "bar");
   for (const Latency* latency : {&close, &key_after_prompt, &prompt_shown, &surface_change, &lock_change, &pause_end}) {
-    const auto middle = median(latency->measured_ms);
+    const auto middle = bench_report::median_of(latency->measured_ms);
     const bool enough = latency->measured_ms.size() >= 10;
     const bool ok = middle && enough && *middle <= latency->bar_ms;
     within = within && ok;
