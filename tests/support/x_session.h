@@ -91,7 +91,7 @@ class XClient {
   // Waits until the client area has the size; false on timeout.
   bool wait_for_size(XWindow window, int width, int height, std::chrono::milliseconds timeout = 5s);
   Image capture(XWindow window);
-  // The part of the window from (x, y) on, `width` by `height`.
+  // A region of the window: `width` by `height` pixels from (x, y) on.
   Image capture(XWindow window, int x, int y, int width, int height);
   std::string text_property(XWindow window, const std::string& name);
   XWindow input_focus();
