@@ -25,12 +25,13 @@ constexpr std::uint32_t white = board_white;
 constexpr int day = 86400;
 constexpr int hour = 3600;
 constexpr int speed = 1000;
-// Allowances in seconds of the fast clock. Each line reads the clock anew, and the frame thread copies
-// the surface while the board draws, so the lines of one frame may be of moments a little apart; a
-// few milliseconds off the processor put a few fast seconds between them. A frame whose lines are
-// within `lag` of its clock line is whole; one whose lines are further apart, up to `tear` (0.6 s of
-// real time off the processor), or that holds a line half printed, is torn. A line that no moment
-// within `tear` explains is wrong.
+// Allowances in seconds of the fast clock. Each line reads the clock anew, the frame thread copies the
+// surface while the board draws, and the window may show parts of two frames, so the lines of one
+// frame may be of moments a little apart; a few milliseconds off the processor put a few fast seconds
+// between them. A frame whose lines are within `lag` of its clock line is whole; one whose lines are
+// further apart, up to `tear` (0.6 s of real time off the processor), whose figures are of two
+// frames, or that holds a line half printed, is torn. A line that no moment within `tear` explains is
+// wrong.
 constexpr int lag = 3;
 constexpr int tear = 600;
 constexpr int start_moment = 10 * hour + 30 * 60;  // 10:30 on 26 November
@@ -163,18 +164,67 @@ bool half_printed(const std::string& shown, std::string newer, std::string older
   return false;
 }
 
+// A figure's cells, each of one of two frames: the window may show parts of two frames, split at any
+// cell. Whether that reads as `shown`.
+bool cells_of_either(const std::string& shown, std::string first, std::string second) {
+  const std::size_t length = std::max({shown.size(), first.size(), second.size()}) + 1;
+  first.resize(length, ' ');
+  second.resize(length, ' ');
+  for (unsigned choice = 0; choice < 1u << length; ++choice) {
+    std::string mixed = first;
+    for (std::size_t cell = 0; cell < length; ++cell)
+      if ((choice >> cell & 1) != 0) mixed[cell] = second[cell];
+    if (digits_of(mixed) == shown) return true;
+  }
+  return false;
+}
+
 // What each line of the board shows at a moment, as the schedule and the vote model state it.
 bool count_line_at(const Sample& s, int moment) { return s.count_line == count_line_of(expected_count(moment)); }
 
-// The roll shows the first names of the list, as many as the count, or one fewer while the last is
-// being printed; from the first midnight on it keeps all 40, as each evening rewrites them in place.
-bool roll_at(const Sample& s, int moment) {
-  if (moment >= day) return s.roll == full_roll;
-  static const std::vector<std::string> all_names = words_of(full_roll);
-  const std::vector<std::string> names = words_of(s.roll);
+// Rows 23 to 28 as the first `count` names of the list leave them, seven a row, each row as the test
+// reads it: with the blank before its first name.
+const std::vector<std::string>& roll_rows(int count) {
+  static const std::vector<std::vector<std::string>> all = [] {
+    const std::vector<std::string> names = words_of(full_roll);
+    std::vector<std::vector<std::string>> rolls(1, std::vector<std::string>(6));
+    for (const std::string& name : names) {
+      rolls.push_back(rolls.back());
+      rolls.back()[(rolls.size() - 2) / 7] += " " + name;
+    }
+    return rolls;
+  }();
+  return all[count];
+}
+
+// The names a roll at a moment may show: as many as the count, or one fewer while the last is being
+// printed; from the first midnight on all 40, as each evening rewrites them in place.
+std::vector<int> roll_counts_at(int moment) {
+  if (moment >= day) return {40};
   const int count = expected_count(moment);
-  auto first = [&](int n) { return std::vector<std::string>(all_names.begin(), all_names.begin() + n); };
-  return names == first(count) || (count > 0 && names == first(count - 1));
+  return count > 0 ? std::vector<int>{count, count - 1} : std::vector<int>{0};
+}
+
+bool roll_at(const Sample& s, int moment) {
+  for (const int count : roll_counts_at(moment))
+    if (s.roll == roll_rows(count)) return true;
+  return false;
+}
+
+// Each row of the roll that of some count between the moments, or half printed between two of them.
+bool roll_rows_between(const Sample& s, int from, int to) {
+  std::set<int> counts;
+  for (int moment = from; moment <= to; ++moment)
+    for (const int count : roll_counts_at(moment)) counts.insert(count);
+  for (std::size_t row = 0; row < s.roll.size(); ++row) {
+    bool explained = false;
+    for (const int newer : counts)
+      for (const int older : counts)
+        explained = explained || s.roll[row] == roll_rows(newer)[row] ||
+                    half_printed(s.roll[row], roll_rows(newer)[row], roll_rows(older)[row], without_trailing_blanks);
+    if (!explained) return false;
+  }
+  return true;
 }
 
 // The phases of the cycles that may have drawn at the moments from `from` to `to`.
@@ -245,7 +295,8 @@ Judgement judge(const Sample& s) {
         return false;
       });
   look(
-      "the roll", [&](int moment) { return roll_at(s, moment); }, [](int, int) { return false; });
+      "the roll", [&](int moment) { return roll_at(s, moment); },
+      [&](int from, int to) { return roll_rows_between(s, from, to); });
   judgement.count_and_roll = judgement.verdict;
   if (judgement.verdict == Verdict::wrong) return judgement;
 
@@ -262,43 +313,29 @@ Judgement judge(const Sample& s) {
           return judgement;
         }
   }
-  // Figures of two cycles, split where the frame was taken: part way through the board's drawing of
-  // them, or through the frame thread's copy, which goes from the top row down. Each order gives the
-  // figures' indices: those before the split are of one cycle and those after it of the other, and the
-  // figure at the split may be half printed between them.
-  static const std::vector<std::vector<int>> orders = {
-      {3, 4, 5, 6, 7, 8, 9, 0, 1, 2, 10, 11, 12},  // drawn: seats, alliances, candidates
-      {0, 1, 2, 3, 6, 8, 4, 7, 9, 5, 10, 11, 12},  // copied: rows 5, 14, 15, 16, 18 to 20
-  };
+  // Figures of two frames or of two cycles of the board: the frame thread copies the surface while
+  // the board draws, and the window itself may show parts of two frames. Each figure is that of one
+  // of two phases, and one of them may have cells of both.
   const std::set<float> near = phases_between(s.moment - tear, s.moment + tear);
-  for (const std::vector<int>& order : orders) {
-    // How many figures of the order each phase shows from the start, and from the end.
-    std::vector<std::pair<float, std::size_t>> leading, trailing;
-    for (const float phase : near) {
-      const unsigned bits = figures_matching(s, phase);
-      std::size_t from_start = 0, from_end = 0;
-      while (from_start < order.size() && (bits >> order[from_start] & 1) != 0) ++from_start;
-      while (from_end < order.size() && (bits >> order[order.size() - 1 - from_end] & 1) != 0) ++from_end;
-      leading.emplace_back(phase, from_start);
-      trailing.emplace_back(phase, from_end);
-    }
-    for (const auto& [first_phase, from_start] : leading)
-      for (const auto& [second_phase, from_end] : trailing) {
-        if (from_start + from_end >= order.size()) {
-          tear_apart("the figures" + figures + ", of two cycles", 0);
-          return judgement;
-        }
-        if (from_start + from_end + 1 != order.size()) continue;
-        const int figure = order[from_start];
-        if (half_printed(s.figures[figure], " " + std::to_string(figures_at(first_phase)[figure]),
-                         " " + std::to_string(figures_at(second_phase)[figure]), digits_of) ||
-            half_printed(s.figures[figure], " " + std::to_string(figures_at(second_phase)[figure]),
-                         " " + std::to_string(figures_at(first_phase)[figure]), digits_of)) {
-          tear_apart("the figures" + figures + ", one half printed", 0);
-          return judgement;
-        }
+  std::vector<std::pair<float, unsigned>> matching;
+  for (const float phase : near) matching.emplace_back(phase, figures_matching(s, phase));
+  for (std::size_t i = 0; i < matching.size(); ++i)
+    for (std::size_t j = i; j < matching.size(); ++j) {
+      const auto& [first, first_bits] = matching[i];
+      const auto& [second, second_bits] = matching[j];
+      const unsigned missing = all & ~(first_bits | second_bits);
+      if (missing == 0) {
+        tear_apart("the figures" + figures + ", of two frames", 0);
+        return judgement;
       }
-  }
+      if ((missing & (missing - 1)) != 0) continue;  // more than one figure left over
+      const int figure = __builtin_ctz(missing);
+      if (cells_of_either(s.figures[figure], " " + std::to_string(figures_at(first)[figure]),
+                          " " + std::to_string(figures_at(second)[figure]))) {
+        tear_apart("the figures" + figures + ", one of two", 0);
+        return judgement;
+      }
+    }
   judgement.verdict = Verdict::wrong;
   judgement.what = "the figures" + figures;
   return judgement;
@@ -310,6 +347,56 @@ std::string time_text(int moment) {
   std::snprintf(text, sizeof text, "day %d %02d:%02d:%02d", moment / day + 1, moment % day / hour, moment % hour / 60,
                 moment % 60);
   return text;
+}
+
+// A frame as the board would leave it at `moment`, with these figures.
+Sample frame_at(int moment, const std::vector<int>& figures) {
+  Sample s;
+  s.moment = moment;
+  s.count_line = count_line_of(expected_count(moment));
+  s.roll = roll_rows(roll_counts_at(moment).front());
+  for (const int figure : figures) s.figures.push_back(std::to_string(figure));
+  return s;
+}
+
+int at(int day_number, int hours, int minutes, int seconds) {
+  return (day_number - 1) * day + hours * hour + minutes * 60 + seconds;
+}
+
+// The frames below were met in runs of the soak, or made by a fault put in by hand.
+TEST(SoakJudgement, TellsWholeFramesFromTornAndTornFromWrong) {
+  const int afternoon = at(1, 16, 39, 52);
+  struct Case {
+    const char* what;
+    Sample frame;
+    Verdict verdict;
+  };
+  ASSERT_EQ(roll_rows(40), full_roll);
+  Sample fallen = frame_at(at(2, 11, 20, 0), figures_at(live_phase(at(2, 11, 20, 0) % day)));
+  fallen.count_line = "Judete  0 / 400";
+  const int eighth_county = at(1, 20, 48, 0);
+  Sample name_printed = frame_at(eighth_county, figures_at(live_phase(eighth_county)));
+  name_printed.roll[1] = " Vra";  // of " Vrancea"
+  Sample name_misspelt = name_printed;
+  name_misspelt.roll[1] = " Vrancia";
+  const Case cases[] = {
+      {"the figures of its own second", frame_at(afternoon, figures_at(live_phase(afternoon))), Verdict::whole},
+      {"the figures of 20 s before, from across the cycle's yield",
+       frame_at(afternoon, figures_at(live_phase(afternoon - 20))), Verdict::torn},
+      {"ANL's line caught as it was printed, the rest new",
+       frame_at(afternoon, {44, 14, 43, 58, 24, 68, 23, 23, 113, 34, 42, 13, 45}), Verdict::torn},
+      {"rows 15 and 16 of a frame a minute older",
+       frame_at(at(2, 12, 16, 59), {57, 10, 33, 85, 58, 61, 18, 17, 44, 65, 43, 23, 34}), Verdict::torn},
+      {"the ANL correction made at 5 itself",
+       frame_at(at(1, 10, 38, 56), {50, 10, 40, 106, 20, 44, 18, 19, 123, 13, 44, 16, 40}), Verdict::wrong},
+      // The phase is 360 a hour, 60 a minute and 1 a second: the phase of 03:00 lies far from any of
+      // the afternoon's.
+      {"the figures of 03:00", frame_at(afternoon, figures_at(live_phase(3 * hour))), Verdict::wrong},
+      {"\"/ 400\" twenty minutes after the count fell", fallen, Verdict::wrong},
+      {"the eighth county's name caught as it was printed", name_printed, Verdict::torn},
+      {"a name the list does not have", name_misspelt, Verdict::wrong},
+  };
+  for (const Case& c : cases) EXPECT_EQ(judge(c.frame).verdict, c.verdict) << c.what << ": " << judge(c.frame).what;
 }
 
 TEST(BoardSoak, TwoDaysOfTheScheduleShownAsItStatesWithSteadyMemory) {
