@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "bench/bench_report.h"
+#include "host/keys.h"
+#include "tests/host/keys_program_lines.h"
 #include "tests/support/board_window.h"
 #include "tests/support/x_session.h"
 
@@ -144,14 +146,10 @@ struct KeysProgram {
     process->wait_exit(5s);
     client.window_gone(window, 5s);
   }
-  // The moment on the steady clock that a line "... at NS" gives.
-  static Clock::time_point moment_of(const std::string& line) {
-    return Clock::time_point{std::chrono::nanoseconds(std::stoll(line.substr(line.find(" at ") + 4)))};
-  }
   // The next line saying the keys held, holding Caps Lock or not; the moment it was said.
   std::optional<Clock::time_point> caps_lock_held(bool held) {
     while (const auto line = process->wait_for_line_starting("held ", 5s))
-      if ((line->find(" 100301 ") != std::string::npos) == held) return moment_of(*line);
+      if (holds(*line, key_caps_lock) == held) return moment_of(*line);
     return std::nullopt;
   }
 
@@ -191,7 +189,7 @@ void pause_end_to_program(XClient& client, Latency& latency) {
     const auto pressed = client.key_change("a", true);
     const auto went_on = program.process->wait_for_line_starting("went on at ");
     client.key_change("a", false);
-    if (went_on) latency.measured_ms.push_back(milliseconds(KeysProgram::moment_of(*went_on) - pressed));
+    if (went_on) latency.measured_ms.push_back(milliseconds(moment_of(*went_on) - pressed));
   }
 }
 

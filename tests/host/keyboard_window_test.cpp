@@ -5,11 +5,11 @@
 
 #include <functional>
 #include <set>
-#include <sstream>
 
 #include "host/end_program.h"
 #include "host/keys.h"
 #include "screen/box.h"
+#include "tests/host/keys_program_lines.h"
 #include "tests/host/program_window.h"
 #include "tests/host/test_picture.h"
 
@@ -17,14 +17,6 @@ namespace test_support {
 namespace {
 
 constexpr std::uint32_t black = 0x000000, white = 0xFFFFFF;
-
-bool holds(const std::string& held_line, KeyCode code) {
-  std::istringstream words(held_line);
-  std::string word;
-  while (words >> word)
-    if (word == std::to_string(code)) return true;
-  return false;
-}
 
 // Looks at the window until `check` holds of what it shows; saves the last look when it never does.
 ::testing::AssertionResult eventually_shows(XClient& client, XWindow window, const std::string& name,
