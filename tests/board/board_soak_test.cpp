@@ -153,14 +153,13 @@ std::vector<std::string> words_of(const std::vector<std::string>& rows) {
 std::string without_trailing_blanks(const std::string& text) { return text.substr(0, text.find_last_not_of(' ') + 1); }
 
 // The cells of `newer` printed over those of `older` up to some cell: whether a line half printed
-// reads as `shown`, read as the test reads that line.
-bool half_printed(const std::string& shown, std::string newer, std::string older,
-                  std::string (*read)(const std::string&)) {
+// reads as `shown`, read as the test reads a line, without its trailing blanks.
+bool half_printed(const std::string& shown, std::string newer, std::string older) {
   const std::size_t length = std::max({shown.size(), newer.size(), older.size()}) + 1;
   newer.resize(length, ' ');
   older.resize(length, ' ');
   for (std::size_t cells = 0; cells <= length; ++cells)
-    if (read(newer.substr(0, cells) + older.substr(cells)) == shown) return true;
+    if (without_trailing_blanks(newer.substr(0, cells) + older.substr(cells)) == shown) return true;
   return false;
 }
 
@@ -221,7 +220,7 @@ bool roll_rows_between(const Sample& s, int from, int to) {
     for (const int newer : counts)
       for (const int older : counts)
         explained = explained || s.roll[row] == roll_rows(newer)[row] ||
-                    half_printed(s.roll[row], roll_rows(newer)[row], roll_rows(older)[row], without_trailing_blanks);
+                    half_printed(s.roll[row], roll_rows(newer)[row], roll_rows(older)[row]);
     if (!explained) return false;
   }
   return true;
@@ -290,8 +289,7 @@ Judgement judge(const Sample& s) {
         for (int moment = from; moment <= to; ++moment) counts.insert(expected_count(moment));
         for (const int newer : counts)
           for (const int older : counts)
-            if (half_printed(s.count_line, count_line_of(newer), count_line_of(older), without_trailing_blanks))
-              return true;
+            if (half_printed(s.count_line, count_line_of(newer), count_line_of(older))) return true;
         return false;
       });
   look(
@@ -461,7 +459,7 @@ TEST(BoardSoak, TwoDaysOfTheScheduleShownAsItStatesWithSteadyMemory) {
   // between two lines: above all in the processor yield of every cycle, which falls between the count
   // line and the figures. On an idle machine that yield is short and about one sample in 250 is torn;
   // while other programs keep every core busy it lasts a few milliseconds, and on two cores up to 43%
-  // were. The cap leaves room above that; everything torn is a fault.
+  // were. The cap leaves room above that; more is a fault.
   EXPECT_LE(torn * 3, samples * 2) << "more than two thirds of the samples are torn";
   for (const int evening : {0, 1}) {
     SCOPED_TRACE("evening of day " + std::to_string(evening + 1));
