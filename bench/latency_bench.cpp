@@ -218,13 +218,13 @@ int main() {
     const bool enough = latency->measured_ms.size() >= 10;
     const bool ok = middle && enough && *middle <= latency->bar_ms;
     within = within && ok;
+    const char* verdict = ok ? "ok" : (enough ? "OVER" : "TOO FEW TRIES");
     const auto [least, most] = std::minmax_element(latency->measured_ms.begin(), latency->measured_ms.end());
     std::printf("%-44s %9.1f ms %5.1f, %5.1f %8zu %3.0f ms %s\n", latency->what, middle.value_or(0),
-                enough ? *least : 0, enough ? *most : 0, latency->measured_ms.size(), latency->bar_ms,
-                ok ? "ok" : (enough ? "OVER" : "TOO FEW TRIES"));
+                enough ? *least : 0, enough ? *most : 0, latency->measured_ms.size(), latency->bar_ms, verdict);
     char line[256];
     std::snprintf(line, sizeof line, "%-44s %9.1f ms %12s %8s %3.0f ms %s\n", latency->what, middle.value_or(0), "", "",
-                  latency->bar_ms, ok ? "ok" : (enough ? "OVER" : "TOO FEW TRIES"));
+                  latency->bar_ms, verdict);
     bench_report::add_to_summary(line);
   }
   return within ? 0 : 1;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/message_box.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -43,12 +44,7 @@ class Checkpoint : public ::testing::Test {
     std::thread([&flags, line] { check_events(flags, line); }).detach();
   }
   static bool becomes_set(const std::atomic<std::uint8_t>& flag, std::chrono::milliseconds timeout = 2s) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (flag.load() == 0) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(1ms);
-    }
-    return true;
+    return test_support::wait_until([&flag] { return flag.load() != 0; }, timeout);
   }
 };
 
@@ -61,9 +57,7 @@ TEST_F(Checkpoint, HoldsThePausedProgramUntilThePauseEnds) {
     check_events(flags, 7);
     returned.store(1);
   });
-  const auto started = std::chrono::steady_clock::now();
-  while (flags.event_pending.load() != 0 && std::chrono::steady_clock::now() - started < 5s)
-    std::this_thread::sleep_for(1ms);
+  test_support::wait_until([&flags] { return flags.event_pending.load() == 0; });
   EXPECT_EQ(flags.event_pending.load(), 0) << "the checkpoint did not begin";
   std::this_thread::sleep_for(50ms);
   EXPECT_EQ(returned.load(), 0);

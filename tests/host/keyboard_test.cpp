@@ -14,10 +14,12 @@
 #include "host/end_program.h"
 #include "host/host.h"
 #include "screen/text_print.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using test_support::wait_until;
 
 // One event as the window layer delivers it.
 struct KeyEvent {
@@ -267,18 +269,6 @@ Runtime& start_end_program(const std::vector<KeyEntry>& waiting) {
   for (const KeyEntry entry : waiting) put_key(runtime.keys, entry);
   std::thread([&runtime] { end_program(runtime); }).detach();
   return runtime;
-}
-
-// Waits until `holds` is true; false after `timeout`.
-template <typename Condition>
-bool wait_until(Condition holds, std::chrono::milliseconds timeout = 5s) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!holds())
-    if (std::chrono::steady_clock::now() > deadline)
-      return false;
-    else
-      std::this_thread::sleep_for(1ms);
-  return true;
 }
 
 TEST(EndProgram, DropsTheKeysAlreadyWaitingAndEndsOnTheNextKey) {
