@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "bench/bench_report.h"
-#include "host/keys.h"
+#include "runtime/key_codes.h"
 #include "tests/host/keys_program_lines.h"
 #include "tests/support/board_window.h"
 #include "tests/support/x_session.h"

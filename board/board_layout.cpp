@@ -28,32 +28,33 @@ void print_figure_line(Runtime& runtime, std::uint32_t line, std::int32_t row, s
                        const TextValue& label, float figure, const TextValue* suffix) {
   Screen& screen = runtime.screen;
   locate_cursor(screen, row, column);
-  end_statement(runtime, line);
+  end_statement(runtime.flags, line);
   set_text_color(screen, colour);
-  end_statement(runtime, line);
+  end_statement(runtime.flags, line);
   print_piece(screen, label);
   print_piece(screen, number_piece(figure));
   if (suffix != nullptr) print_piece(screen, *suffix);
   end_line(screen);
-  end_statement(runtime, line);
+  end_statement(runtime.flags, line);
 }
 
-void draw_alliance_bar(Runtime& runtime, std::uint32_t line, float left, float right, double base, float top,
-                       ColourIndex colour, float v) {
+void draw_alliance_bar(Runtime& runtime, std::uint32_t line, const AllianceBarPlacement& at, ColourIndex colour,
+                       float v) {
   // The heights are worked in double and passed as single; an odd v leaves a half that draw_box
   // rounds to the even pixel row.
   const double height = static_cast<double>(v) * 1.5;
-  draw_box(runtime.screen, left, static_cast<float>(base - height), right, static_cast<float>(base), colour,
+  draw_box(runtime.screen, at.left, static_cast<float>(at.base - height), at.right, static_cast<float>(at.base), colour,
            draw_mode_filled);
-  end_statement(runtime, line);
-  draw_box(runtime.screen, left, static_cast<float>((base - 1) - height), right, top, board_colour::background,
-           draw_mode_filled);
-  end_statement(runtime, line);
+  end_statement(runtime.flags, line);
+  draw_box(runtime.screen, at.left, static_cast<float>((at.base - 1) - height), at.right, at.top,
+           board_colour::background, draw_mode_filled);
+  end_statement(runtime.flags, line);
 }
 
-void draw_candidate_bar(Runtime& runtime, std::uint32_t line, float top, float bottom, ColourIndex colour, float v) {
-  draw_box(runtime.screen, 220, top, 220.0f + v * 3.0f, bottom, colour, draw_mode_filled);
-  end_statement(runtime, line);
-  draw_box(runtime.screen, 520, top, 221.0f + v * 3.0f, bottom, board_colour::background, draw_mode_filled);
-  end_statement(runtime, line);
+void draw_candidate_bar(Runtime& runtime, std::uint32_t line, const CandidateBarPlacement& at, ColourIndex colour,
+                        float v) {
+  draw_box(runtime.screen, 220, at.top, 220.0f + v * 3.0f, at.bottom, colour, draw_mode_filled);
+  end_statement(runtime.flags, line);
+  draw_box(runtime.screen, 520, at.top, 221.0f + v * 3.0f, at.bottom, board_colour::background, draw_mode_filled);
+  end_statement(runtime.flags, line);
 }

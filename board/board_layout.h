@@ -5,15 +5,10 @@
 
 #include <cstdint>
 
-#include "host/checkpoint.h"
-#include "host/runtime.h"
+#include "runtime/checkpoint.h"
+#include "runtime/runtime.h"
 #include "screen/surface.h"
 #include "screen/text_value.h"
-
-// After every statement: the program pauses, stops or reports a run-time error here, under `line`.
-inline void end_statement(Runtime& runtime, std::uint32_t line) {
-  if (runtime.flags.event_pending.load() != 0) check_events(runtime.flags, line);
-}
 
 // The colours after the start-up palette changes.
 namespace board_colour {
@@ -50,11 +45,40 @@ void end_line(Screen& screen);
 void print_figure_line(Runtime& runtime, std::uint32_t line, std::int32_t row, std::int32_t column, ColourIndex colour,
                        const TextValue& label, float figure, const TextValue* suffix);
 
-// An alliance bar of v percentage points, 1.5 pixels each, standing on pixel row `base`, from column
-// `left` to `right`; then the erase box above it up to pixel row `top`. Two statements of `line`.
-void draw_alliance_bar(Runtime& runtime, std::uint32_t line, float left, float right, double base, float top,
-                       ColourIndex colour, float v);
+// Where an alliance bar stands: from column `left` to `right` on pixel row `base`, its erase box
+// reaching up to pixel row `top`.
+struct AllianceBarPlacement {
+  float left, right;
+  double base;
+  float top;
+};
 
-// A candidate bar from x = 220, 3 pixels a percentage point, over pixel rows `top` to `bottom`; then
-// the erase box from just right of it to x = 520. Two statements of `line`.
-void draw_candidate_bar(Runtime& runtime, std::uint32_t line, float top, float bottom, ColourIndex colour, float v);
+// Where a candidate bar lies: over pixel rows `top` to `bottom`.
+struct CandidateBarPlacement {
+  float top, bottom;
+};
+
+namespace bar_placement {
+// The side bars: each front bar's shade, 5 pixels right of it and below it, seen at its right edge.
+inline constexpr AllianceBarPlacement cdr_side{141, 145, 195, 95};
+inline constexpr AllianceBarPlacement anl_side{341, 345, 195, 95};
+inline constexpr AllianceBarPlacement usd_side{541, 545, 195, 95};
+// The front bars, 101 pixels wide.
+inline constexpr AllianceBarPlacement cdr_front{40, 140, 190, 90};
+inline constexpr AllianceBarPlacement anl_front{240, 340, 190, 90};
+inline constexpr AllianceBarPlacement usd_front{440, 540, 190, 90};
+// The candidates' bars, under their lines.
+inline constexpr CandidateBarPlacement first_candidate{272, 285};
+inline constexpr CandidateBarPlacement second_candidate{288, 301};
+inline constexpr CandidateBarPlacement third_candidate{304, 317};
+}  // namespace bar_placement
+
+// An alliance bar of v percentage points, 1.5 pixels each, standing where `at` says; then the erase
+// box above it. Two statements of `line`.
+void draw_alliance_bar(Runtime& runtime, std::uint32_t line, const AllianceBarPlacement& at, ColourIndex colour,
+                       float v);
+
+// A candidate bar from x = 220, 3 pixels a percentage point, over the rows `at` says; then the erase
+// box from just right of it to x = 520. Two statements of `line`.
+void draw_candidate_bar(Runtime& runtime, std::uint32_t line, const CandidateBarPlacement& at, ColourIndex colour,
+                        float v);

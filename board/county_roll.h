@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "host/host_flags.h"
+#include "core/host_flags.h"
 #include "screen/text_value.h"
 
 // 46 items, each followed by a comma: 41 names, then five empty items. "Galati" stands twice (items

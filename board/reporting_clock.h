@@ -2,7 +2,7 @@
 // The board's only input: the time of day, read as hours, minutes and seconds, each from a reading of
 // the clock of its own, and worked in x87 extended precision.
 
-#include "host/host_flags.h"
+#include "core/host_flags.h"
 #include "screen/text_value.h"
 
 // Each reads the clock anew: the hours, minutes or seconds of time_text.

@@ -4,7 +4,7 @@
 
 #include "board/board_state.h"
 #include "board/county_roll.h"
-#include "host/runtime.h"
+#include "runtime/runtime.h"
 
 // Enters the board with a fresh BoardState; never returns.
 [[noreturn]] void run_board(Runtime& runtime);
@@ -12,20 +12,20 @@
 // The screen, palette, title, flag and base strips: lines 1 to 11.
 void draw_board_start_up(Runtime& runtime);
 
-// One board cycle, steps 1 to 14 (lines 13 to 77). Ends the program in step 7 when the key is "!".
+// One board cycle (lines 13 to 77). Ends the program when the key it takes is "!".
 void run_board_cycle(Runtime& runtime, BoardState& board, CountyData& county_data);
 
-// The cycle's steps, in cycle order.
-void print_clock_lines(Runtime& runtime);                                              // step 1
-void read_reporting_clock(Runtime& runtime, BoardState& board);                        // steps 2, 3
-void print_count_line(Runtime& runtime, const BoardState& board);                      // step 4
-void print_county_roll(Runtime& runtime, BoardState& board, CountyData& county_data);  // step 5
-void compute_alliance_shares(Runtime& runtime, BoardState& board);                     // step 6
-void take_key(Runtime& runtime, BoardState& board);                                    // step 7
-void draw_alliance_bars(Runtime& runtime, const BoardState& board);                    // step 8
-void compute_member_parties_and_seats(Runtime& runtime, BoardState& board);            // step 9
-void print_seat_lines(Runtime& runtime, const BoardState& board);                      // step 10
-void print_alliance_lines(Runtime& runtime, const BoardState& board);                  // step 11
-void compute_candidate_shares(Runtime& runtime, BoardState& board);                    // step 12
-void print_candidate_lines(Runtime& runtime, const BoardState& board);                 // step 13
-void draw_candidate_bars(Runtime& runtime, const BoardState& board);                   // step 14
+// The cycle's steps, in the order it takes them.
+void print_clock_lines(Runtime& runtime);
+void read_reporting_clock(Runtime& runtime, BoardState& board);
+void print_count_line(Runtime& runtime, const BoardState& board);
+void print_county_roll(Runtime& runtime, BoardState& board, CountyData& county_data);
+void compute_alliance_shares(Runtime& runtime, BoardState& board);
+void take_key(Runtime& runtime, BoardState& board);
+void draw_alliance_bars(Runtime& runtime, const BoardState& board);
+void compute_member_parties_and_seats(Runtime& runtime, BoardState& board);
+void print_seat_lines(Runtime& runtime, const BoardState& board);
+void print_alliance_lines(Runtime& runtime, const BoardState& board);
+void compute_candidate_shares(Runtime& runtime, BoardState& board);
+void print_candidate_lines(Runtime& runtime, const BoardState& board);
+void draw_candidate_bars(Runtime& runtime, const BoardState& board);

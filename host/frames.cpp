@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "host/frame_conversion.h"
-#include "host/message_box.h"
+#include "runtime/message_box.h"
 
 namespace {
 

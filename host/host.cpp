@@ -11,12 +11,10 @@
 #include <cstring>
 #include <new>
 
-#include "host/checkpoint.h"
 #include "host/keyboard.h"
-#include "host/message_box.h"
-#include "host/window.h"
-#include "host/x11/x11_display.h"
-#include "host/x11/x11_keyboard.h"
+#include "host/platform.h"
+#include "runtime/checkpoint.h"
+#include "runtime/message_box.h"
 
 namespace {
 
@@ -89,7 +87,7 @@ void run_frame_passes(Host& host) {
     if (phase == 1)
       build_frame(host.frames, host.runtime.screen);
     else
-      sync_lock_keys(host, read_lock_states());
+      sync_lock_keys(host.runtime.held_keys, flags, read_lock_states());
   }
 }
 
@@ -112,20 +110,20 @@ void run_host(int argc, char** argv, ProgramMain program) {
   // sliding threshold those come from the heap after the first, whose pieces then stay taken over a
   // long run; a fixed threshold keeps them mapped apart and handed back at once, so memory stays flat.
   mallopt(M_MMAP_THRESHOLD, 256 * 1024);
-  // 1. The shared state, all zero; the default palette and the glyphs are constant data.
+  // The shared state starts all zero; the default palette and the glyphs are constant data.
   std::set_new_handler(on_out_of_memory);
   start_display_services();
   set_message_box_service(show_display_message_box);
   open_keyboard_connection();
-  Host& host = *new Host;  // 3. its screen is the 640 x 400 start-up text screen
-  // 2. The keys already held; the key buffer starts empty.
+  Host& host = *new Host;  // its screen is the 640 x 400 start-up text screen
+  // The keys already held; the key buffer starts empty.
   capture_start_keys(host, read_start_keys());
   empty_key_buffer(host.runtime.keys);
-  // 4. The program thread, then the frame thread.
+  // The program thread draws before the window exists; the frame thread follows it.
   program_main = program;
   start_thread(run_program, host, "program");
   host.runtime.screen.frame_thread_started.store(1);
   start_thread(run_frame_passes, host, "frames");
-  // 5. The window and its event loop.
+  // The window and its event loop, on this thread for good.
   run_window(host, argc, argv);
 }

@@ -3,7 +3,7 @@
 
 #include "host/frames.h"
 #include "host/presentation.h"
-#include "host/runtime.h"
+#include "runtime/runtime.h"
 
 // Everything the three threads share, created once at start-up and never released: the process exit
 // ends the threads that use it.

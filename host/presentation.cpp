@@ -2,19 +2,20 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "screen/text_value.h"
 
 Placement compute_placement(const Presentation& presentation, std::int32_t frame_width, std::int32_t frame_height,
                             std::int32_t window_width, std::int32_t window_height) {
-  const bool full_screen = presentation.fullscreen_mode > 0;
-  const bool keep_aspect = presentation.fullscreen_mode == 2;
+  const bool full_screen = presentation.fullscreen_mode != FullscreenMode::windowed;
+  const bool keep_aspect = presentation.fullscreen_mode == FullscreenMode::aspect_kept;
   Placement placement;
-  placement.smooth = full_screen && presentation.fullscreen_smooth != 0;
+  placement.smooth = full_screen && presentation.fullscreen_smooth;
   const std::int32_t fw = frame_width, fh = frame_height, ww = window_width, wh = window_height;
 
   if (fw == ww && fh == wh) {
-    placement = Placement{0, 0, fw - 1, fh - 1, 1.0f, 1.0f, letterbox_none, false};
+    placement = Placement{0, 0, fw - 1, fh - 1, 1.0f, 1.0f, Letterbox::none, false};
     return placement;
   }
   if (!full_screen) {  // the frame at its own size in the top-left corner
@@ -31,13 +32,13 @@ Placement compute_placement(const Presentation& presentation, std::int32_t frame
       placement.left = ww / 2 - width / 2;
       placement.right = placement.left + width - 1;
       placement.bottom = wh - 1;
-      placement.letterbox = letterbox_sides;
+      placement.letterbox = Letterbox::sides;
     } else {
       const auto height = static_cast<std::int32_t>(static_cast<float>(ww) / frame_aspect);
       placement.top = wh / 2 - height / 2;
       placement.right = ww - 1;
       placement.bottom = placement.top + height - 1;
-      placement.letterbox = letterbox_top_bottom;
+      placement.letterbox = Letterbox::top_bottom;
     }
   }
   placement.scale_x = static_cast<float>(placement.right - placement.left + 1) / static_cast<float>(fw);
@@ -55,23 +56,73 @@ WindowRect place_frame_rect(const Placement& placement, std::int32_t a, std::int
   return rect;
 }
 
+PresentationSteps plan_presentation(Presentation& presentation, const FrameOnShow& frame) {
+  PresentationSteps steps;
+  if (frame.latest_frame == presentation.presented_frame && !frame.newly_shown && !presentation.fullscreen_request &&
+      !presentation.reshape_seen)
+    return steps;
+  steps.draw = true;
+  const bool reshaped = std::exchange(presentation.reshape_seen, false);
+  const WindowSize frame_size{frame.width, frame.height};
+
+  // In a window, the window takes the frame's size, whatever changed it.
+  if (presentation.fullscreen_mode == FullscreenMode::windowed && !presentation.fullscreen_request) {
+    if (WindowSize{presentation.window_width, presentation.window_height} != frame_size) {
+      steps.ask_window_size = frame_size;
+      presentation.reshape_pending = true;
+    }
+    steps.keep_window_on_screen = reshaped || presentation.presented_frame == 0;
+  }
+
+  // Full screen is changed only once the window has the size last asked for.
+  if (!presentation.reshape_pending && presentation.fullscreen_request) {
+    const FullscreenMode request = *presentation.fullscreen_request;
+    if (request != FullscreenMode::windowed) {
+      if (presentation.fullscreen_mode == FullscreenMode::windowed) steps.fullscreen_change = FullscreenChange::enter;
+    } else if (presentation.fullscreen_mode != FullscreenMode::windowed) {
+      steps.fullscreen_change = FullscreenChange::leave;
+      steps.ask_window_size = frame_size;
+      presentation.reshape_pending = true;
+    }
+    presentation.fullscreen_mode = request;
+    presentation.fullscreen_request.reset();
+  }
+
+  steps.drawn_window = WindowSize{presentation.window_width, presentation.window_height};
+  steps.placement =
+      compute_placement(presentation, frame.width, frame.height, presentation.window_width, presentation.window_height);
+  steps.new_texture = frame.newly_shown;
+  steps.swap_buffers = !frame.paused;
+  presentation.presented_frame = frame.latest_frame;
+  return steps;
+}
+
 void cycle_fullscreen(Presentation& presentation, FrameCache& cache) {
-  // Positions: 0 window; 1 stretched; 2 stretched, smooth; 3 aspect kept; 4 aspect kept, smooth.
-  static constexpr std::int32_t mode_at[5] = {0, 1, 1, 2, 2};
-  static constexpr std::int32_t smooth_at[5] = {0, 0, 1, 0, 1};
-  const std::int32_t mode =
-      presentation.fullscreen_request != -1 ? presentation.fullscreen_request : presentation.fullscreen_mode;
-  const std::int32_t position = mode == 0 ? 0 : (mode == 1 ? 1 : 3) + (presentation.fullscreen_smooth != 0 ? 1 : 0);
-  const std::int32_t next = (position + 1) % 5;
-  presentation.fullscreen_smooth = smooth_at[next];
+  struct Position {
+    FullscreenMode mode;
+    bool smooth;
+  };
+  static constexpr Position cycle[5] = {
+      {FullscreenMode::windowed, false},    {FullscreenMode::stretched, false},  {FullscreenMode::stretched, true},
+      {FullscreenMode::aspect_kept, false}, {FullscreenMode::aspect_kept, true},
+  };
+  const FullscreenMode mode = presentation.fullscreen_request.value_or(presentation.fullscreen_mode);
+  const int position = mode == FullscreenMode::windowed
+                           ? 0
+                           : (mode == FullscreenMode::stretched ? 1 : 3) + (presentation.fullscreen_smooth ? 1 : 0);
+  const Position next = cycle[(position + 1) % 5];
+  presentation.fullscreen_smooth = next.smooth;
   // A step that comes back to the mode in force cancels a request not yet carried out.
-  presentation.fullscreen_request = mode_at[next] != presentation.fullscreen_mode ? mode_at[next] : -1;
+  if (next.mode != presentation.fullscreen_mode)
+    presentation.fullscreen_request = next.mode;
+  else
+    presentation.fullscreen_request.reset();
   cache.force_rebuild.store(1);
 }
 
 void note_window_reshape(Presentation& presentation, std::int32_t width, std::int32_t height) {
   presentation.window_width = width;
   presentation.window_height = height;
-  presentation.reshape_pending = 0;
-  presentation.reshape_seen = 1;
+  presentation.reshape_pending = false;
+  presentation.reshape_seen = true;
 }

@@ -1,33 +1,34 @@
 #pragma once
-// How the window shows the frame: the window thread's presentation state, where the frame lands in the
-// window, and the Alt+Enter cycle through the full-screen presentations.
+// How the window shows the frame: the window thread's presentation state, what each presentation
+// does (the size to ask for, the full-screen change, where the frame lands, whether to draw and show),
+// and the Alt+Enter cycle through the full-screen presentations. Decisions only: the window's file
+// carries them out with the toolkit and GL.
 
 #include <cstdint>
+#include <optional>
 
 #include "host/frames.h"
 
+enum class FullscreenMode : std::int32_t { windowed, stretched, aspect_kept };
+
+// Window thread only.
 struct Presentation {
   std::int32_t window_width = 640;  // client size reported by the last reshape
   std::int32_t window_height = 400;
-  std::int32_t reshape_pending = 1;  // a size change was asked for and its reshape has not come yet
-  std::int32_t reshape_seen = 0;     // a reshape came since the last drawing
-  std::int32_t fullscreen_mode = 0;  // 0 windowed, 1 full screen stretched, 2 full screen, aspect kept
-  std::int32_t fullscreen_smooth = 0;
-  std::int32_t fullscreen_request = -1;  // mode asked for by Alt+Enter, -1 for none
-  std::int64_t presented_frame = 0;      // latest_frame when the window last drew
-  std::uint32_t frame_texture = 0;       // OpenGL name of the shown frame's texture, 0 for none
-  std::int32_t texture_width = 0;        // sides of the texture as uploaded
-  std::int32_t texture_height = 0;
-  bool texture_mipmapped = false;  // the last fallback, always filtered linearly
-  std::int32_t busy = 0;
+  bool reshape_pending = true;  // a size change was asked for and its reshape has not come yet
+  bool reshape_seen = false;    // a reshape came since the last drawing
+  FullscreenMode fullscreen_mode = FullscreenMode::windowed;
+  bool fullscreen_smooth = false;                    // full-screen drawing filters linearly
+  std::optional<FullscreenMode> fullscreen_request;  // asked for by Alt+Enter, not yet carried out
+  std::int64_t presented_frame = 0;                  // latest_frame when the window last drew
 };
 
-enum Letterbox : std::int32_t { letterbox_none = 0, letterbox_sides = 1, letterbox_top_bottom = 2 };
+enum class Letterbox : std::int32_t { none, sides, top_bottom };
 
 struct Placement {
   std::int32_t left = 0, top = 0, right = 0, bottom = 0;  // destination in window pixels, inclusive
   float scale_x = 1, scale_y = 1;
-  std::int32_t letterbox = letterbox_none;
+  Letterbox letterbox = Letterbox::none;
   bool smooth = false;
 };
 
@@ -39,6 +40,43 @@ struct WindowRect {
   std::int32_t left, top, width, height;
 };
 WindowRect place_frame_rect(const Placement& placement, std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d);
+
+// The frame the window is about to show, as choose_frame_to_show left it.
+struct FrameOnShow {
+  std::int32_t width = 0, height = 0;
+  bool newly_shown = false;       // newer than the frame shown before
+  std::int64_t latest_frame = 0;  // the frame thread's latest_frame when looked at
+  bool paused = false;            // the program is held by the Pause key
+};
+
+struct WindowSize {
+  std::int32_t width, height;
+  bool operator==(const WindowSize&) const = default;
+};
+
+// enter: the toolkit's full screen. leave: carried out by asking for the frame's size, which leaves
+// full screen first.
+enum class FullscreenChange { none, enter, leave };
+
+// What one presentation does, in this order: ask for a size or change full screen, bring the window
+// back on the screen, draw the frame into the window of the given size at the placement (with a new
+// texture when the frame is new), and show what was drawn.
+struct PresentationSteps {
+  bool draw = false;  // false: nothing changed and nothing at all is done
+  std::optional<WindowSize> ask_window_size;
+  FullscreenChange fullscreen_change = FullscreenChange::none;
+  bool keep_window_on_screen = false;  // the first frame, or a reshape, in a window
+  WindowSize drawn_window{0, 0};
+  Placement placement;
+  bool new_texture = false;
+  bool swap_buffers = false;  // false while paused: the window keeps the image it had
+};
+
+// The window thread's decision for each presentation of a frame, with the presentation state brought
+// up to date as if it had been carried out: the window follows the frame's size (any difference is
+// undone), a full-screen request waits until no reshape is pending, and a frame already drawn is not
+// drawn again unless a reshape or a request came.
+PresentationSteps plan_presentation(Presentation& presentation, const FrameOnShow& frame);
 
 // Alt+Enter: window, stretched, stretched smooth, aspect kept, aspect kept smooth, and back to the window.
 void cycle_fullscreen(Presentation& presentation, FrameCache& cache);

@@ -1,4 +1,5 @@
-#include "host/window.h"
+// The program's one window: freeglut for the window and its event loop, OpenGL to show the newest
+// frame. It carries out what the presentation decides and passes the toolkit's keys on.
 
 // The extension loader's header must come before every other GL header.
 // clang-format off
@@ -13,12 +14,12 @@
 #include <cstdio>
 #include <string>
 
-#include "host/checkpoint.h"
 #include "host/host.h"
 #include "host/keyboard.h"
-#include "host/message_box.h"
-#include "host/x11/x11_display.h"
-#include "host/x11/x11_keyboard.h"
+#include "host/platform.h"
+#include "host/presentation.h"
+#include "runtime/checkpoint.h"
+#include "runtime/message_box.h"
 
 namespace {
 
@@ -43,15 +44,20 @@ void alert(const std::string& text) { show_message_box("Alert", text, BoxButtons
 
 static_assert(GLUT_ACTIVE_SHIFT == modifier_shift && GLUT_ACTIVE_CTRL == modifier_ctrl &&
               GLUT_ACTIVE_ALT == modifier_alt);
+static_assert(GLUT_KEY_F1 == toolkit_key::f1 && GLUT_KEY_F10 == toolkit_key::f10 && GLUT_KEY_F11 == toolkit_key::f11 &&
+              GLUT_KEY_F12 == toolkit_key::f12);
+static_assert(GLUT_KEY_LEFT == toolkit_key::left && GLUT_KEY_UP == toolkit_key::up &&
+              GLUT_KEY_RIGHT == toolkit_key::right && GLUT_KEY_DOWN == toolkit_key::down &&
+              GLUT_KEY_PAGE_UP == toolkit_key::page_up && GLUT_KEY_PAGE_DOWN == toolkit_key::page_down &&
+              GLUT_KEY_HOME == toolkit_key::home && GLUT_KEY_END == toolkit_key::end &&
+              GLUT_KEY_INSERT == toolkit_key::insert);
+static_assert(GLUT_KEY_SHIFT_L == toolkit_key::left_shift && GLUT_KEY_SHIFT_R == toolkit_key::right_shift &&
+              GLUT_KEY_CTRL_L == toolkit_key::left_ctrl && GLUT_KEY_CTRL_R == toolkit_key::right_ctrl &&
+              GLUT_KEY_ALT_L == toolkit_key::left_alt && GLUT_KEY_ALT_R == toolkit_key::right_alt);
 
-void watched_key(KeyCode code, bool press) {
-  if (press)
-    key_down(*window_host, code);
-  else
-    key_up(*window_host, code);
-}
+void watched_key(KeyCode code, bool press) { key_event(*window_host, code, press); }
 
-void match_modifiers(const ModifierState& state) { match_modifier_state(*window_host, state); }
+void match_modifiers(const ModifierState& state) { match_modifier_state(window_host->runtime.held_keys, state); }
 
 // The keys the toolkit does not report come on a connection of their own. Taken after each press the
 // toolkit reports and before each release, they keep their place between a modifier's press and its
@@ -62,7 +68,8 @@ void deliver_other_keys() { deliver_watched_keys(watched_key, match_modifiers); 
 // received is made up for before the key is passed on.
 int toolkit_modifiers() {
   const int modifiers = glutGetModifiers();
-  match_modifier_state(*window_host, toolkit_modifier_state(*window_host, modifiers));
+  HeldKeys& held = window_host->runtime.held_keys;
+  match_modifier_state(held, toolkit_modifier_state(held, modifiers));
   return modifiers;
 }
 
@@ -111,6 +118,14 @@ void keep_window_on_screen() {
   if (x < 0 || y < 0) glutPositionWindow(std::max(x, 0), std::max(y, 0));
 }
 
+// The texture of the frame shown, as uploaded.
+struct FrameTexture {
+  GLuint name = 0;  // 0 for none
+  std::int32_t width = 0, height = 0;
+  bool mipmapped = false;  // the last fallback, always filtered linearly
+};
+FrameTexture frame_texture;
+
 bool upload_texture(std::int32_t width, std::int32_t height, const void* pixels) {
   while (glGetError() != GL_NO_ERROR) {
   }
@@ -118,50 +133,47 @@ bool upload_texture(std::int32_t width, std::int32_t height, const void* pixels)
   return glGetError() == GL_NO_ERROR;
 }
 
-void make_frame_texture(Presentation& presentation, const FrameSlot& slot) {
-  GLuint texture = 0;
-  glGenTextures(1, &texture);
-  glBindTexture(GL_TEXTURE_2D, texture);
+FrameTexture make_frame_texture(const FrameSlot& slot) {
+  FrameTexture texture{0, slot.width, slot.height, false};
+  glGenTextures(1, &texture.name);
+  glBindTexture(GL_TEXTURE_2D, texture.name);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  presentation.frame_texture = texture;
-  presentation.texture_mipmapped = false;
-  presentation.texture_width = slot.width;
-  presentation.texture_height = slot.height;
-  if (upload_texture(slot.width, slot.height, slot.pixels.get())) return;
+  if (upload_texture(slot.width, slot.height, slot.pixels.get())) return texture;
 
   const std::int32_t padded_width = power_of_two_above(slot.width);
   const std::int32_t padded_height = power_of_two_above(slot.height);
   if (upload_texture(padded_width, padded_height, pad_frame(slot, padded_width, padded_height).data())) {
-    presentation.texture_width = padded_width;
-    presentation.texture_height = padded_height;
-    return;
+    texture.width = padded_width;
+    texture.height = padded_height;
+    return texture;
   }
 
-  presentation.texture_mipmapped = true;
+  texture.mipmapped = true;
   if (gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA, slot.width, slot.height, GL_BGRA, GL_UNSIGNED_BYTE,
                         slot.pixels.get()) != 0) {
     const GLenum error = glGetError();
     alert("gluBuild2DMipmaps failed");
     alert(std::to_string(error));
   }
+  return texture;
 }
 
-void draw_frame(const Presentation& presentation, const Placement& placement, std::int32_t frame_width,
+void draw_frame(const FrameTexture& texture, const Placement& placement, std::int32_t frame_width,
                 std::int32_t frame_height) {
   const WindowRect target = place_frame_rect(placement, 0, 0, frame_width - 1, frame_height - 1);
-  const float texture_width = static_cast<float>(presentation.texture_width);
-  const float texture_height = static_cast<float>(presentation.texture_height);
+  const float texture_width = static_cast<float>(texture.width);
+  const float texture_height = static_cast<float>(texture.height);
   // Every sample falls inside its texel.
   const float s0 = 0.01f / texture_width, s1 = (static_cast<float>(frame_width - 1) + 0.99f) / texture_width;
   const float t0 = 0.01f / texture_height, t1 = (static_cast<float>(frame_height - 1) + 0.99f) / texture_height;
   const auto x0 = static_cast<float>(target.left), x1 = static_cast<float>(target.left + target.width);
   const auto y0 = static_cast<float>(target.top), y1 = static_cast<float>(target.top + target.height);
 
-  const bool linear = placement.smooth || presentation.texture_mipmapped;
+  const bool linear = placement.smooth || texture.mipmapped;
   glEnable(GL_TEXTURE_2D);
-  glBindTexture(GL_TEXTURE_2D, presentation.frame_texture);
+  glBindTexture(GL_TEXTURE_2D, texture.name);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-                  presentation.texture_mipmapped ? GL_LINEAR_MIPMAP_LINEAR : (linear ? GL_LINEAR : GL_NEAREST));
+                  texture.mipmapped ? GL_LINEAR_MIPMAP_LINEAR : (linear ? GL_LINEAR : GL_NEAREST));
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, linear ? GL_LINEAR : GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
@@ -177,73 +189,51 @@ void draw_frame(const Presentation& presentation, const Placement& placement, st
   glDisable(GL_TEXTURE_2D);
 }
 
-void fill_letterbox_bars(const Placement& placement, std::int32_t window_width, std::int32_t window_height) {
+void fill_letterbox_bars(const Placement& placement, WindowSize window) {
   glColor3f(0, 0, 0);
-  if (placement.letterbox == letterbox_sides) {
-    glRecti(0, 0, placement.left, window_height);
-    glRecti(placement.right + 1, 0, window_width, window_height);
-  } else if (placement.letterbox == letterbox_top_bottom) {
-    glRecti(0, 0, window_width, placement.top);
-    glRecti(0, placement.bottom + 1, window_width, window_height);
+  if (placement.letterbox == Letterbox::sides) {
+    glRecti(0, 0, placement.left, window.height);
+    glRecti(placement.right + 1, 0, window.width, window.height);
+  } else if (placement.letterbox == Letterbox::top_bottom) {
+    glRecti(0, 0, window.width, placement.top);
+    glRecti(0, placement.bottom + 1, window.width, window.height);
   }
 }
 
-// The display callback: shows the newest frame, keeping the window at the frame's size.
-void present_frame() {
-  Host& host = *window_host;
-  Presentation& presentation = host.presentation;
-  if (presentation.busy != 0) return;
-  presentation.busy = 1;
+// Guards present_frame against being entered again from within the toolkit.
+bool presenting = false;
 
+// The display callback: shows the newest frame as plan_presentation decides.
+void present_frame() {
+  if (presenting) return;
+  presenting = true;
+  Host& host = *window_host;
   const FrameChoice choice = choose_frame_to_show(host.frames);
-  if (choice.best < 0) {  // nothing was ever built
-    presentation.busy = 0;
+  if (choice.best < 0) {  // nothing was ever built: nothing is drawn and nothing swapped
+    presenting = false;
     return;
   }
   const FrameSlot& slot = host.frames.slots[choice.best];
-  const bool new_frame = choice.best != choice.shown_before;
-  const std::int64_t latest = host.frames.latest_frame.load();
-  if (latest == presentation.presented_frame && !new_frame && presentation.fullscreen_request == -1 &&
-      presentation.reshape_seen == 0) {
-    presentation.busy = 0;
+  const FrameOnShow frame{slot.width, slot.height, choice.best != choice.shown_before, host.frames.latest_frame.load(),
+                          (host.runtime.flags.paused.load() & 1) != 0};
+  const PresentationSteps steps = plan_presentation(host.presentation, frame);
+  if (!steps.draw) {
+    presenting = false;
     return;
   }
-  const std::int32_t frame_width = slot.width, frame_height = slot.height;
-  const bool reshaped = presentation.reshape_seen != 0;
-  presentation.reshape_seen = 0;
 
-  if (presentation.fullscreen_mode == 0 && presentation.fullscreen_request == -1) {
-    if (presentation.window_width != frame_width || presentation.window_height != frame_height) {
-      glutReshapeWindow(frame_width, frame_height);
-      glutPostRedisplay();
-      presentation.reshape_pending = 1;
-    }
-    if (reshaped || presentation.presented_frame == 0) keep_window_on_screen();
+  if (steps.fullscreen_change == FullscreenChange::enter) glutFullScreen();
+  if (steps.ask_window_size) {  // leaves full screen first, where the window is in it
+    glutReshapeWindow(steps.ask_window_size->width, steps.ask_window_size->height);
+    glutPostRedisplay();
   }
+  if (steps.keep_window_on_screen) keep_window_on_screen();
 
-  if (presentation.reshape_pending == 0 && presentation.fullscreen_request != -1) {
-    const std::int32_t request = presentation.fullscreen_request;
-    if (request == 1 || request == 2) {
-      if (presentation.fullscreen_mode == 0) glutFullScreen();
-      presentation.fullscreen_mode = request;
-    } else if (request == 0) {
-      if (presentation.fullscreen_mode != 0) {
-        presentation.reshape_pending = 1;
-        glutReshapeWindow(frame_width, frame_height);  // leaves full screen first
-        glutPostRedisplay();
-      }
-      presentation.fullscreen_mode = 0;
-    }
-    presentation.fullscreen_request = -1;
-  }
-
-  const std::int32_t window_width = presentation.window_width, window_height = presentation.window_height;
-  const Placement placement = compute_placement(presentation, frame_width, frame_height, window_width, window_height);
-
-  glViewport(0, 0, window_width, window_height);
+  const WindowSize window = steps.drawn_window;
+  glViewport(0, 0, window.width, window.height);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
-  glOrtho(0, window_width, window_height, 0, -1, 1);  // window pixels, origin top left, y downwards
+  glOrtho(0, window.width, window.height, 0, -1, 1);  // window pixels, origin top left, y downwards
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
   glDisable(GL_BLEND);
@@ -251,17 +241,16 @@ void present_frame() {
   glDisable(GL_MULTISAMPLE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-  if (new_frame && presentation.frame_texture != 0) {
-    glDeleteTextures(1, &presentation.frame_texture);
-    presentation.frame_texture = 0;
+  if (steps.new_texture && frame_texture.name != 0) {
+    glDeleteTextures(1, &frame_texture.name);
+    frame_texture.name = 0;
   }
-  if (presentation.frame_texture == 0) make_frame_texture(presentation, slot);
-  draw_frame(presentation, placement, frame_width, frame_height);
-  fill_letterbox_bars(placement, window_width, window_height);
+  if (frame_texture.name == 0) frame_texture = make_frame_texture(slot);
+  draw_frame(frame_texture, steps.placement, slot.width, slot.height);
+  fill_letterbox_bars(steps.placement, window);
 
-  presentation.presented_frame = latest;
-  if ((host.runtime.flags.paused.load() & 1) == 0) glutSwapBuffers();  // paused: the window keeps its image
-  presentation.busy = 0;
+  if (steps.swap_buffers) glutSwapBuffers();
+  presenting = false;
 }
 
 }  // namespace

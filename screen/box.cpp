@@ -30,20 +30,11 @@ void fill_clipped(Surface& surface, std::int32_t x1, std::int32_t y1, std::int32
   const std::uint32_t run = static_cast<std::uint32_t>(x2 - x1 + 1);
   PixelWord* row = surface.pixels.get() + static_cast<std::uint32_t>(y1) * words_per_row;
   for (std::int32_t y = y1; y <= y2; ++y, row += words_per_row) {
-    // Only the program thread writes, so the partial words are safe to read, merge and store back.
-    auto put = [&](std::uint32_t i, std::uint64_t mask) {
-      if (mask == ~0ull) {
-        row[i].store(pattern, std::memory_order_relaxed);
-      } else {
-        const std::uint64_t old = row[i].load(std::memory_order_relaxed);
-        row[i].store((old & ~mask) | (pattern & mask), std::memory_order_relaxed);
-      }
-    };
-    put(first, head_mask);
+    store_masked(row[first], pattern, head_mask);
     if (first != last) {
 #pragma GCC unroll 8
       for (std::uint32_t i = first + 1; i < last; ++i) row[i].store(pattern, std::memory_order_relaxed);
-      put(last, tail_mask);
+      store_masked(row[last], pattern, tail_mask);
     }
     log_pixel_run(surface, static_cast<std::uint32_t>(y) * surface.width + static_cast<std::uint32_t>(x1), run, value);
   }

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "host/host_flags.h"
+#include "core/host_flags.h"
 #include "screen/text_value.h"
 
 // Reads the calendar time in whole seconds since the epoch; -1 when the clock cannot be read.

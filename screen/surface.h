@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "host/host_flags.h"
+#include "core/host_flags.h"
 
 using ColourIndex = std::uint32_t;   // 0 to 15; a pixel stores it AND colour_mask
 using PaletteEntry = std::uint32_t;  // blue in bits 0-7, green 8-15, red 16-23; bits 24-31 unused
@@ -127,8 +127,18 @@ inline std::uint8_t pixel_at(const Surface& surface, int x, int y) {
   return static_cast<std::uint8_t>(word >> (8 * (offset % pixels_per_word)));
 }
 
-// Sets `count` pixels from byte `offset` on to `value`. Only the program thread writes, so the partial
-// words at either end are safe to read, merge and store back.
+// Stores the bytes of `pattern` where `mask` has 0xFF and keeps the word's other pixels. Only the
+// program thread writes, so a partial word is safe to read, merge and store back.
+inline void store_masked(PixelWord& word, std::uint64_t pattern, std::uint64_t mask) {
+  if (mask == ~0ull) {
+    word.store(pattern, std::memory_order_relaxed);
+    return;
+  }
+  const std::uint64_t old = word.load(std::memory_order_relaxed);
+  word.store((old & ~mask) | (pattern & mask), std::memory_order_relaxed);
+}
+
+// Sets `count` pixels from byte `offset` on to `value`.
 inline void fill_pixels(Surface& surface, std::uint32_t offset, std::uint32_t count, std::uint8_t value) {
   if (count == 0) return;
   const std::uint64_t pattern = spread_byte(value);
@@ -138,19 +148,15 @@ inline void fill_pixels(Surface& surface, std::uint32_t offset, std::uint32_t co
   const std::uint32_t last = (end - 1) / pixels_per_word;
   const std::uint64_t head_mask = ~0ull << (8 * (offset % pixels_per_word));
   const std::uint64_t tail_mask = ~0ull >> (8 * (pixels_per_word - 1 - (end - 1) % pixels_per_word));
-  auto merge = [&](std::uint32_t i, std::uint64_t mask) {
-    const std::uint64_t old = words[i].load(std::memory_order_relaxed);
-    words[i].store((old & ~mask) | (pattern & mask), std::memory_order_relaxed);
-  };
   if (first == last) {
-    merge(first, head_mask & tail_mask);
+    store_masked(words[first], pattern, head_mask & tail_mask);
     return;
   }
-  if (head_mask != ~0ull) merge(first++, head_mask);
+  if (head_mask != ~0ull) store_masked(words[first++], pattern, head_mask);
   const std::uint32_t full_end = tail_mask == ~0ull ? last + 1 : last;
 #pragma GCC unroll 8
   for (std::uint32_t i = first; i < full_end; ++i) words[i].store(pattern, std::memory_order_relaxed);
-  if (tail_mask != ~0ull) merge(last, tail_mask);
+  if (tail_mask != ~0ull) store_masked(words[last], pattern, tail_mask);
 }
 
 // The frame thread's read of the pixels: width * height bytes into `destination`.

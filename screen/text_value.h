@@ -3,15 +3,11 @@
 // from a text, substrings, joins, equality, and the two ways a floating value becomes an integer.
 
 #include <cstdint>
-#include <limits>
 #include <string>
 #include <string_view>
 
-#include "host/host_flags.h"
-
-// The x87 80-bit extended format: the clock arithmetic is worked in it.
-using Extended = long double;
-static_assert(std::numeric_limits<Extended>::digits == 64, "Extended must be the x87 80-bit format");
+#include "core/extended.h"
+#include "core/host_flags.h"
 
 // A run of code page 437 bytes, any byte value included. Texts are values: no operation changes an
 // operand. Texts of up to 15 bytes (every number's text, with its blank) live inside the value itself.

@@ -1,16 +1,20 @@
 #!/usr/bin/env python3
-"""Writes screen/font_8x16.h, the constant glyph table, from the VGA 8 x 16 glyph data.
+"""Writes screen/font_8x16.h, the constant glyph table, from the VGA 8 x 16 glyph data in data/.
 
-Usage: tools/make_font_table.py [HEX_FILE] [OUTPUT]
+Usage: tools/make_font_table.py [--check] [HEX_FILE] [OUTPUT]
 The hex file has one glyph a line (line n + 1 is glyph n): 16 bytes as 32 hexadecimal digits, top pixel
-row first, the leftmost pixel of a row in the high bit.
+row first, the leftmost pixel of a row in the high bit. With --check nothing is written: the status is 1
+when OUTPUT differs from what the data makes of it.
 """
 import pathlib
 import sys
 
 root = pathlib.Path(__file__).resolve().parent.parent
-source = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else root.parent / "shared/data/vga-8x16-cp437.hex"
-target = pathlib.Path(sys.argv[2]) if len(sys.argv) > 2 else root / "screen/font_8x16.h"
+arguments = sys.argv[1:]
+check = "--check" in arguments
+arguments = [argument for argument in arguments if argument != "--check"]
+source = pathlib.Path(arguments[0]) if len(arguments) > 0 else root / "data/vga-8x16-cp437.hex"
+target = pathlib.Path(arguments[1]) if len(arguments) > 1 else root / "screen/font_8x16.h"
 
 lines = source.read_text().split()
 if len(lines) != 256 or any(len(line) != 32 for line in lines):
@@ -33,4 +37,9 @@ for code, line in enumerate(lines):
     rows = ", ".join("0x" + line[i:i + 2].upper() for i in range(0, 32, 2))
     out.append(f"    {{{{{rows}}}}},  // {code}")
 out.append("}};")
-target.write_text("\n".join(out) + "\n")
+table = "\n".join(out) + "\n"
+
+if not check:
+    target.write_text(table)
+elif not target.exists() or target.read_text() != table:
+    sys.exit(f"{target} is not what {source} makes of it: run tools/make_font_table.py")

@@ -1,12 +1,24 @@
 #pragma once
-// What the files of the X11 layer share.
+// What the files of the X11 layer share. They include Xlib through here, and only here.
 
+// Xlib names its one-byte key numbers KeyCode too: here they are XKeyCode, and KeyCode is the program's.
+#define KeyCode XKeyCode
+// clang-format off
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/XKBlib.h>
+#include <X11/keysym.h>
+// clang-format on
+#undef KeyCode
 
-// The program's window once adopt_program_window has run, else 0.
+// The program's window once adopt_program_window has run, else 0. Any thread.
 Window program_window_id();
+void set_program_window_id(Window window);
 
 // X protocol errors on this connection (a request about a window that has gone, say) are expected and
 // ignored; the result is the slot to give back with stop_ignoring_errors, -1 when none was free.
 int ignore_protocol_errors(Display* display);
 void stop_ignoring_errors(int slot);
+
+inline Atom atom(Display* display, const char* name) { return XInternAtom(display, name, False); }

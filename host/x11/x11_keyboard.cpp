@@ -1,18 +1,12 @@
-#include "host/x11/x11_keyboard.h"
-
-// Xlib names its one-byte key numbers KeyCode too: here they are XKeyCode, and KeyCode is the program's.
-#define KeyCode XKeyCode
-// clang-format off
-#include <X11/Xlib.h>
-#include <X11/XKBlib.h>
-#include <X11/Xutil.h>
-#include <X11/keysym.h>
-#include "host/x11/x11_internal.h"
-// clang-format on
-#undef KeyCode
+// The keyboard as the X display knows it, beside the toolkit: the keys held and the locks' states,
+// and the key events the toolkit does not report (Pause, Break, Shift+Tab, Scroll Lock), read on a
+// display connection of the keyboard's own.
 
 #include <array>
 #include <atomic>
+
+#include "host/platform.h"
+#include "host/x11/x11_internal.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "host/end_program.h"
-#include "host/message_box.h"
+#include "runtime/end_program.h"
+#include "runtime/message_box.h"
 #include "screen/box.h"
 #include "screen/text_print.h"
 #include "tests/board/board_fixture.h"

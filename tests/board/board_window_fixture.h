@@ -6,10 +6,10 @@
 
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/support/board_window.h"
+#include "tests/support/eventually_shows.h"
 
 namespace test_support {
 
@@ -45,13 +45,11 @@ class BoardWindowTest : public ::testing::Test {
     ASSERT_TRUE(client.wait_for_focus(window));
   }
   // Waits until row 30 reads `text`; false on timeout.
-  bool bottom_row_reads(const std::string& text, std::chrono::milliseconds timeout = 5s) {
-    const auto deadline = Clock::now() + timeout;
-    for (;;) {
-      if (read_row(client.capture(window), 30, board_white) == text) return true;
-      if (Clock::now() >= deadline) return false;
-      std::this_thread::sleep_for(20ms);
-    }
+  ::testing::AssertionResult bottom_row_reads(const std::string& text, std::chrono::milliseconds timeout = 5s) {
+    auto bottom_row = [](const Image& image) { return read_row(image, 30, board_white); };
+    return eventually_shows(
+        client, window, "bottom_row", [&](const Image& image) { return bottom_row(image) == text; },
+        [&](const Image& image) { return "row 30 reads \"" + bottom_row(image) + "\""; }, timeout);
   }
   // The next test must not find this window while the server is still taking it down.
   void TearDown() override {

@@ -23,19 +23,18 @@ class BoardInWindow : public BoardWindowTest {
   // A frame whose figures are those of `phase_for(clock line)`: frames may show a cycle half drawn,
   // and the figures change with the second, so look again until one is whole.
   ::testing::AssertionResult shows_figures_of(float (*phase_for)(const std::string& time), ShownFigures* last) {
-    const auto deadline = Clock::now() + 5s;
-    do {
-      const Image image = client.capture(window);
-      *last = read_figures(image);
-      const float phase = phase_for(last->time);
-      if (phase >= 0 && last->figures == model_figures(phase)) return ::testing::AssertionSuccess();
-      std::this_thread::sleep_for(30ms);
-    } while (Clock::now() < deadline);
-    write_png("board_window.png", client.capture(window));
-    std::string shown;
-    for (const int figure : last->figures) shown += " " + std::to_string(figure);
-    return ::testing::AssertionFailure() << "at " << last->time << " the window shows" << shown
-                                         << " (saved as board_window.png)";
+    return eventually_shows(
+        client, window, "board_window",
+        [&](const Image& image) {
+          *last = read_figures(image);
+          const float phase = phase_for(last->time);
+          return phase >= 0 && last->figures == model_figures(phase);
+        },
+        [&](const Image&) {
+          std::string shown;
+          for (const int figure : last->figures) shown += " " + std::to_string(figure);
+          return "at " + last->time + " the window shows" + shown;
+        });
   }
 };
 
@@ -93,15 +92,12 @@ TEST_F(BoardInWindow, AltEnterStepsThroughFullScreenAndBackToTheBoard) {
            image.at(1679, 540) == white && image.at(1680, 540) == 0 && image.at(1919, 540) == 0;
   };
   const std::pair<const char*, std::function<bool(const Image&)>> steps[] = {{"stretched", stretched},
-                                                                             {"stretched, smoothed", stretched},
-                                                                             {"aspect kept", aspect_kept},
-                                                                             {"aspect kept, smoothed", aspect_kept}};
+                                                                             {"stretched-smoothed", stretched},
+                                                                             {"aspect-kept", aspect_kept},
+                                                                             {"aspect-kept-smoothed", aspect_kept}};
   for (const auto& [name, shows] : steps) {
     client.type_key("Return", {"Alt_L"});
-    const auto deadline = Clock::now() + 5s;
-    bool shown = false;
-    while (!(shown = shows(client.capture(window))) && Clock::now() < deadline) std::this_thread::sleep_for(30ms);
-    EXPECT_TRUE(shown) << name;
+    EXPECT_TRUE(eventually_shows(client, window, name, shows));
   }
   client.type_key("Return", {"Alt_L"});
   ASSERT_TRUE(client.wait_for_size(window, 640, 480));

@@ -43,7 +43,7 @@ TEST_P(ReportingClock, GivesPhaseAndCountCycleByCycle) {
 const Run runs[] = {
     {"ThroughTheNightAndTheNextDay",
      {
-         {{at(19, 59, 0)}, 10380, 0, 9},  // step 4 gives -1
+         {{at(19, 59, 0)}, 10380, 0, 9},  // the count after ten gives -1
          {{at(20, 0, 0)}, 7200, 0, 9},
          {{at(20, 5, 59)}, 7559, 0, 9},
          {{at(20, 6, 0)}, 7560, 1, 9},
@@ -52,9 +52,9 @@ const Run runs[] = {
          {{at(23, 59, 59)}, 11879, 39, 9},
          {{at(0, 0, 0, 1)}, 0, 40, 9},  // still sees the previous count of 39
          {{at(0, 0, 0, 1)}, 8640, 40, 9},
-         {{at(9, 59, 59, 1)}, 8640, 40, 9},  // step 3 gives 139
+         {{at(9, 59, 59, 1)}, 8640, 40, 9},  // the count before ten gives 139
          {{at(10, 30, 0, 1)}, 8640, 40, 7},  // neither branch: the count stays
-         {{at(11, 0, 0, 1)}, 8640, 0, 9},    // still sees the previous count of 40; step 4 gives -90
+         {{at(11, 0, 0, 1)}, 8640, 0, 9},    // still sees the previous count of 40; the count after ten gives -90
          {{at(11, 0, 0, 1)}, 3960, 0, 9},
          {{at(19, 59, 0, 1)}, 10380, 0, 9},
      }},
@@ -72,10 +72,10 @@ const Run runs[] = {
     // Readings of one cycle straddle midnight: every value comes from a reading of its own, in order.
     {"ReadingsStraddlingMidnight",
      {
-         // date, time, hours 23, minutes and seconds of the new day; step 3 then reads hour 0.
+         // date, time, hours 23, minutes and seconds of the new day; the hour test before ten then reads hour 0.
          {{at(23, 59, 59), at(23, 59, 59), at(23, 59, 59), at(0, 0, 0, 1)}, 8280, 40, 9},
      }},
-    // The hour test of step 3 reads 09 and its hours reading 10: 10 x 10 + 40 + 0, cut to 40.
+    // The hour test before ten reads 09 and its hours reading 10: 10 x 10 + 40 + 0, cut to 40.
     {"ReadingsStraddlingTen",
      {
          {{at(9, 59, 59), at(9, 59, 59), at(9, 59, 59), at(9, 59, 59), at(9, 59, 59), at(9, 59, 59), at(10, 0, 0)},

@@ -30,7 +30,8 @@ void PrintTo(const Figures& f, std::ostream* out) {
        << " " << f.seats_pd << " " << f.pac << " " << f.pl93 << " | " << f.first << " " << f.second << " " << f.third;
 }
 
-// The model as the cycle computes it: its steps 6, 9 and 12 on a state holding the phase.
+// The model as the cycle computes it: the alliance shares, the member parties and seats, and the
+// candidate shares, on a state holding the phase.
 BoardState model_at(Runtime& runtime, float phase) {
   BoardState board;
   board.clock_phase = phase;
@@ -122,7 +123,7 @@ TEST_F(VoteModel, AddsUpAndStaysInItsRangesAtEveryPhase) {
     note("seats pnl", f.seats_pnl), note("seats pnlcd", f.seats_pnlcd), note("seats psdr", f.seats_psdr);
     note("seats pd", f.seats_pd), note("pac", f.pac), note("pl93", f.pl93), note("first", f.first);
     note("second", f.second), note("third", f.third), note("remainder", b.candidate_remainder);
-    // The shares before the correction: the sum of step 2 and what ANL would have been.
+    // The shares before the correction: CDR's share as first worked out and what ANL would have been.
     const float cdr_before = cdr_share(static_cast<float>(phase), f.usd);
     note("cdr before", cdr_before), note("anl before", anl_share(cdr_before, f.usd));
   }

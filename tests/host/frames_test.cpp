@@ -9,18 +9,16 @@
 #include <vector>
 
 #include "host/frame_conversion.h"
-#include "host/message_box.h"
+#include "runtime/message_box.h"
 #include "screen/box.h"
 #include "tests/host/test_picture.h"
+#include "tests/support/surface_picture.h"
 
 namespace {
 
-class Frames : public ::testing::Test {
+class Frames : public GraphicsScreen {
  protected:
-  void SetUp() override {
-    set_screen_mode(screen, graphics_mode);
-    screen.frame_thread_started.store(1);
-  }
+  void SetUp() override { screen.frame_thread_started.store(1); }
   void change_a_pixel() { draw_box(screen, 0, 0, 0, 0, static_cast<ColourIndex>(++ink % 16), draw_mode_filled); }
   std::vector<std::int32_t> states() {
     std::vector<std::int32_t> result;
@@ -29,8 +27,6 @@ class Frames : public ::testing::Test {
   }
   std::int64_t number_of(int slot) const { return frames.slots[slot].number; }
 
-  HostFlags flags;
-  Screen screen{flags};
   FrameSlots frames;
   int ink = 0;
 };

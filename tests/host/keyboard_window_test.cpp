@@ -6,8 +6,8 @@
 #include <functional>
 #include <set>
 
-#include "host/end_program.h"
-#include "host/keys.h"
+#include "runtime/end_program.h"
+#include "runtime/key_codes.h"
 #include "screen/box.h"
 #include "tests/host/keys_program_lines.h"
 #include "tests/host/program_window.h"
@@ -18,20 +18,6 @@ namespace {
 
 constexpr std::uint32_t black = 0x000000, white = 0xFFFFFF;
 
-// Looks at the window until `check` holds of what it shows; saves the last look when it never does.
-::testing::AssertionResult eventually_shows(XClient& client, XWindow window, const std::string& name,
-                                            const std::function<bool(const Image&)>& check) {
-  const auto deadline = Clock::now() + 5s;
-  Image image;
-  do {
-    image = client.capture(window);
-    if (check(image)) return ::testing::AssertionSuccess();
-    std::this_thread::sleep_for(20ms);
-  } while (Clock::now() < deadline);
-  write_png(name + ".png", image);
-  return ::testing::AssertionFailure() << name << " not shown (window saved as " << name << ".png)";
-}
-
 class KeysInWindow : public ProgramInWindow {
  protected:
   void SetUp() override {
@@ -40,7 +26,6 @@ class KeysInWindow : public ProgramInWindow {
     ASSERT_TRUE(client.wait_for_size(window, 640, 480));
     client.set_input_focus(window);
     ASSERT_TRUE(client.wait_for_focus(window));
-    set_screen_mode(screen, graphics_mode);
     draw_test_picture(screen);
     draw_box(screen, 0, 0, 639, 479, 15, draw_mode_outline);
     ASSERT_TRUE(window_shows(client, window, expected_image(screen), "keys"));

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "host/keys.h"
+#include "runtime/key_codes.h"
 #include "tests/support/x_session.h"
 
 namespace test_support {

@@ -4,14 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "screen/surface.h"
+#include "tests/support/eventually_shows.h"
 #include "tests/support/screen_text.h"
+#include "tests/support/surface_picture.h"
 #include "tests/support/x_session.h"
 
 namespace test_support {
@@ -19,21 +19,17 @@ namespace test_support {
 // What the window must show for a screen.
 inline Image expected_image(const Screen& screen) { return surface_image(*screen.surface); }
 
-// Frames follow the surface within a few frame passes: look until they match.
+// The window shows exactly the expected picture.
 inline ::testing::AssertionResult window_shows(XClient& client, XWindow window, const Image& expected,
                                                const std::string& name) {
-  std::string difference;
-  const auto deadline = Clock::now() + 5s;
-  do {
-    difference = first_difference(client.capture(window), expected);
-    if (difference.empty()) return ::testing::AssertionSuccess();
-    std::this_thread::sleep_for(20ms);
-  } while (Clock::now() < deadline);
-  write_png(name + ".png", client.capture(window));
-  return ::testing::AssertionFailure() << difference << " (window saved as " << name << ".png)";
+  return eventually_shows(
+      client, window, name, [&](const Image& image) { return first_difference(image, expected).empty(); },
+      [&](const Image& image) { return first_difference(image, expected); });
 }
 
-class ProgramInWindow : public ::testing::Test {
+// The real program in its window; `screen` is a screen of the test's own, drawn as the program draws, to
+// know what the window must show.
+class ProgramInWindow : public ::testing::Test, protected FreshGraphicsScreen {
  protected:
   void start(const std::string& program) {
     process = std::make_unique<ChildProcess>(std::vector<std::string>{TEST_PROGRAMS, program});
@@ -49,8 +45,6 @@ class ProgramInWindow : public ::testing::Test {
   XClient client;
   std::unique_ptr<ChildProcess> process;
   XWindow window = 0;
-  HostFlags flags;
-  Screen screen{flags};  // the same drawing, to know what the window must show
 };
 
 }  // namespace test_support

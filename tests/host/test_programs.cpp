@@ -20,19 +20,14 @@
 #include <string>
 #include <thread>
 
-#include "host/checkpoint.h"
-#include "host/end_program.h"
 #include "host/host.h"
+#include "runtime/checkpoint.h"
+#include "runtime/end_program.h"
 #include "screen/box.h"
 #include "screen/text_print.h"
 #include "tests/host/test_picture.h"
 
 namespace {
-
-// After every statement, as the board does.
-void checkpoint(Runtime& runtime, std::uint32_t line) {
-  if (runtime.flags.event_pending.load() != 0) check_events(runtime.flags, line);
-}
 
 void say(const std::string& text) {
   std::printf("%s\n", text.c_str());
@@ -72,7 +67,7 @@ void run_script(Runtime& runtime) {
     std::string command;
     if (!next_command(command)) {
       std::this_thread::yield();
-      checkpoint(runtime, line);
+      end_statement(runtime.flags, line);
       continue;
     }
     std::istringstream words(command);
@@ -92,7 +87,7 @@ void run_script(Runtime& runtime) {
       set_screen_mode(screen, 7);
       raise_error(runtime.flags, error_out_of_data);
       draw_box(screen, 0, 0, 639, 479, 4, draw_mode_filled);
-      checkpoint(runtime, line);
+      end_statement(runtime.flags, line);
       locate_cursor(screen, 2, 1);
       print_text(screen, "continued", false);
       say("continued after line " + std::to_string(line));
@@ -103,7 +98,7 @@ void run_script(Runtime& runtime) {
       say("end");
       return;
     }
-    checkpoint(runtime, line);
+    end_statement(runtime.flags, line);
     say(verb + " done");
   }
 }
@@ -113,7 +108,7 @@ void run_forever(Runtime& runtime) {
   for (std::uint32_t line = 1;; line = line % 100 + 1) {
     locate_cursor(runtime.screen, 1 + static_cast<std::int32_t>(line % 28), 1);
     print_text(runtime.screen, number_piece(static_cast<float>(line)), false);
-    checkpoint(runtime, line);
+    end_statement(runtime.flags, line);
   }
 }
 
@@ -128,7 +123,7 @@ void run_ticking(Runtime& runtime) {
       draw_box(runtime.screen, 200, 200, 440, 280, static_cast<ColourIndex>(second % 16), draw_mode_filled);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    checkpoint(runtime, 1);
+    end_statement(runtime.flags, 1);
   }
 }
 

@@ -31,7 +31,6 @@ TEST_F(ProgramInWindow, ShowsEverySurfacePixelThroughThePaletteAndFollowsAPalett
   start("script");
   run("mode");
   run("picture");
-  set_screen_mode(screen, graphics_mode);
   draw_test_picture(screen);
   ASSERT_TRUE(client.wait_for_size(window, 640, 480));
   EXPECT_TRUE(window_shows(client, window, expected_image(screen), "picture"));
@@ -58,7 +57,6 @@ TEST_F(ProgramInWindow, DrawsShowsAndEndsOnTheCloseRequest) {
   start("script");
   run("mode");
   run("picture");
-  set_screen_mode(screen, graphics_mode);
   draw_test_picture(screen);
   EXPECT_TRUE(window_shows(client, window, expected_image(screen), "scenario"));
   run("palette 0 " + std::to_string(10 + 256 * 20 + 65536 * 30));
@@ -98,7 +96,6 @@ TEST_F(ErrorReport, ShowsTitleAndThreeLinesOwnedByTheWindowAndYesGoesOnWithTheNe
   EXPECT_TRUE(process->wait_for_line("continued after line 22"));
   EXPECT_TRUE(client.window_gone(box, 5s));
   // The rest of the failed statement drew nothing; the next one printed.
-  set_screen_mode(screen, graphics_mode);
   locate_cursor(screen, 2, 1);
   print_text(screen, "continued", false);
   EXPECT_TRUE(window_shows(client, window, expected_image(screen), "continued"));

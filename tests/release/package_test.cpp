@@ -97,6 +97,24 @@ TEST(Release, CmakeInstallPutsTheProgramItsMenuEntryAndTheNotice) {
   expect_installed(staging.path(), "/usr/local");
 }
 
+// A package build is the program alone: it looks for none of what the tests and benchmarks are built
+// with, and makes none of their programs.
+TEST(Release, APackageBuildLooksForNoTestLibraries) {
+  TemporaryDirectory build;
+  const std::string dir = build.path().string();
+  ASSERT_EQ(
+      run("\"" CMAKE_COMMAND "\" -S \"" SOURCE_DIR "\" -B \"" + dir + "\" -DBUILD_TESTING=OFF > /dev/null").status, 0);
+  std::ifstream cache(build.path() / "CMakeCache.txt");
+  std::stringstream text;
+  text << cache.rdbuf();
+  for (const char* entry : {"GTest_DIR", "benchmark_DIR", "ZLIB_LIBRARY", "Python3_EXECUTABLE"})
+    EXPECT_EQ(text.str().find(entry), std::string::npos) << entry;
+  const std::string targets = run("\"" CMAKE_COMMAND "\" --build \"" + dir + "\" --target help").text;
+  EXPECT_NE(targets.find("election-board"), std::string::npos);
+  for (const char* target : {"host_tests", "window_tests", "x_session", "screen_bench", "_tsan"})
+    EXPECT_EQ(targets.find(target), std::string::npos) << target;
+}
+
 // The package's declared dependencies cover every library the program loads, each by the Debian
 // package that owns it here; its menu entry's command then starts the board from the package's files.
 TEST(Release, DebianPackageDeclaresItsLibrariesAndRunsFromTheMenuEntry) {

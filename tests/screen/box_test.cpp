@@ -6,7 +6,7 @@
 #include <cmath>
 #include <random>
 
-#include "support/surface_picture.h"
+#include "tests/support/surface_picture.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "screen/box.h"
 #include "screen/surface.h"
 #include "screen/text_print.h"
+#include "tests/support/surface_picture.h"
 
 namespace {
 
@@ -57,10 +58,7 @@ TEST(ModeChangeHandShake, IsSkippedBeforeTheFrameThreadStarts) {
 
 // A second thread keeps copying the pixels and the palette, as the frame thread does, while text,
 // boxes, scrolls and palette changes are drawn.
-TEST(SurfaceSharing, FrameReadsWhileTheProgramDraws) {
-  HostFlags flags;
-  Screen screen{flags};
-  set_screen_mode(screen, graphics_mode);
+TEST_F(GraphicsScreen, FrameReadsWhileTheProgramDraws) {
   const Surface& shown = *screen.visible.load();
 
   std::atomic<bool> drawing{true};

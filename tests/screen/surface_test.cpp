@@ -6,7 +6,7 @@
 
 #include "screen/box.h"
 #include "screen/text_print.h"
-#include "support/surface_picture.h"
+#include "tests/support/surface_picture.h"
 
 namespace {
 
@@ -118,9 +118,8 @@ TEST(SetPaletteArguments, SlotKeepsItsLow8BitsAndBadArgumentsRaiseErrorFive) {
                {5, 16777216, -1}, {15, 0x3F3F3F, 15}, {0x10F, 0x3F0000, 15}, {1, 0x40, -1},
                {1, 0x4000, -1},   {1, 0x400000, -1},  {16, 64, -1}};
   for (const auto& c : cases) {
-    HostFlags flags;
-    Screen screen{flags};
-    set_screen_mode(screen, graphics_mode);
+    test_support::FreshGraphicsScreen fresh;
+    auto& [flags, screen] = fresh;
     const auto before = palette_of(*screen.surface);
     set_palette(screen, c.slot, c.colour);
     auto expected = before;

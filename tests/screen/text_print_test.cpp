@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "screen/box.h"
 #include "screen/font_8x16.h"
-#include "support/surface_picture.h"
+#include "tests/support/surface_picture.h"
 
 namespace {
 
@@ -184,9 +187,8 @@ TEST_F(Printing, LocateCursorAcceptsRows1To30AndColumns1To80) {
   } cases[] = {{30, 1, true}, {1, 80, true},  {29, 40, true}, {31, 1, false}, {0, 1, false},
                {1, 0, false}, {1, 81, false}, {-1, 5, false}, {5, -1, false}};
   for (const auto& c : cases) {
-    HostFlags flags;
-    Screen screen{flags};
-    set_screen_mode(screen, graphics_mode);
+    test_support::FreshGraphicsScreen fresh;
+    auto& [flags, screen] = fresh;
     locate_cursor(screen, 7, 9);
     screen.surface->cursor.wrap_pending = 1;
     locate_cursor(screen, c.row, c.column);
@@ -212,9 +214,8 @@ TEST_F(Printing, TextColoursAbove15AreRefused) {
   EXPECT_EQ(surface().cursor.foreground, 3u);
 
   for (const auto& colours : {std::pair<std::uint32_t, std::uint32_t>{4294967295u, 0}, {2, 16}}) {
-    HostFlags flags;
-    Screen screen{flags};
-    set_screen_mode(screen, graphics_mode);
+    test_support::FreshGraphicsScreen fresh;
+    auto& [flags, screen] = fresh;
     set_text_color(screen, colours.first, colours.second);
     EXPECT_EQ(flags.pending_error.load(), 5u);
     EXPECT_EQ(screen.surface->cursor.foreground, 15u);
@@ -295,6 +296,53 @@ TEST_F(Printing, OtherLowBytesAreDrawnAsGlyphs) {
   EXPECT_EQ(glyph_in(3, 1), 1);
   EXPECT_EQ(glyph_in(3, 5), 27);
   expect_cursor(3, 6);
+}
+
+// A plain reference printer: every pixel of every cell set one at a time from its glyph's bits, the
+// cursor going on to column 1 of the next row after column 80.
+struct ReferencePrinter {
+  std::vector<std::uint8_t> pixels = std::vector<std::uint8_t>(640 * 480, 0);
+
+  void print(int row, int column, const std::string& text, std::uint8_t ink, std::uint8_t paper) {
+    for (const char byte : text) {
+      if (column > 80) ++row, column = 1;
+      const Glyph& glyph = font_8x16[static_cast<std::uint8_t>(byte)];
+      for (int r = 0; r < 16; ++r)
+        for (int n = 0; n < 8; ++n)
+          pixels[std::size_t((row - 1) * 16 + r) * 640 + std::size_t((column - 1) * 8 + n)] =
+              (glyph[r] & (0x80 >> n)) != 0 ? ink : paper;
+      ++column;
+    }
+  }
+};
+
+bool is_control_code(std::uint8_t byte) { return byte == 7 || (byte >= 9 && byte <= 13) || (byte >= 28 && byte < 32); }
+
+// Runs of every byte that draws a glyph, low bytes among them, from anywhere on rows 1 to 27, some of
+// them wrapping onto the next rows, in random colours: the whole surface must be what the reference
+// printer makes of them.
+TEST_F(Printing, RandomRunsOfGlyphsMatchAPlainPixelByPixelPrinter) {
+  std::mt19937 random(2000);
+  ReferencePrinter reference;
+  for (int run = 0; run < 400; ++run) {
+    const int row = 1 + static_cast<int>(random() % 27), column = 1 + static_cast<int>(random() % 80);
+    std::string text(1 + random() % 100, ' ');
+    for (char& byte : text) {
+      do byte = static_cast<char>(random() % 256);
+      while (is_control_code(static_cast<std::uint8_t>(byte)));
+    }
+    const auto ink = static_cast<std::uint8_t>(random() % 16), paper = static_cast<std::uint8_t>(random() % 16);
+    set_text_color(screen, ink, paper);
+    locate_cursor(screen, row, column);
+    print_text(screen, text, false);
+    reference.print(row, column, text, ink, paper);
+  }
+  const auto pixels = all_pixels(surface());
+  const auto mismatch = std::mismatch(pixels.begin(), pixels.end(), reference.pixels.begin());
+  EXPECT_TRUE(mismatch.first == pixels.end()) << "first wrong pixel (" << (mismatch.first - pixels.begin()) % 640
+                                              << ", " << (mismatch.first - pixels.begin()) / 640 << "): got "
+                                              << int(*mismatch.first) << ", want " << int(*mismatch.second);
+  EXPECT_EQ(flags.pending_error.load(), 0u);
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/support/screen_text.h"
@@ -42,13 +41,12 @@ inline std::unique_ptr<ChildProcess> start_board_at(const std::string& program, 
 // The first frames at the board's size may still be placed for the start-up size: waits for the
 // title on row 1 and a blank bottom row. False on timeout.
 inline bool wait_until_board_placed(XClient& client, XWindow window, std::chrono::milliseconds timeout = 5s) {
-  const auto deadline = Clock::now() + timeout;
-  for (;;) {
-    const Image image = client.capture(window);
-    if (read_text(image, 1, 1, 9, board_white) == " election" && read_row(image, 30, board_white).empty()) return true;
-    if (Clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(20ms);
-  }
+  return client.wait_until_shown(
+      window,
+      [](const Image& image) {
+        return read_text(image, 1, 1, 9, board_white) == " election" && read_row(image, 30, board_white).empty();
+      },
+      timeout);
 }
 
 }  // namespace test_support

@@ -69,12 +69,20 @@ inline std::vector<std::string> glyph_picture(const std::array<std::uint8_t, 16>
 
 }  // namespace test_support
 
-// A fixture with the 640 x 480 surface established, as the board's first statement leaves it.
-class GraphicsScreen : public ::testing::Test {
- protected:
-  void SetUp() override { set_screen_mode(screen, graphics_mode); }
+namespace test_support {
+
+// A fresh 640 x 480 graphics screen with flags of its own, as the board's first statement leaves it.
+struct FreshGraphicsScreen {
+  FreshGraphicsScreen() { set_screen_mode(screen, graphics_mode); }
+  FreshGraphicsScreen(const FreshGraphicsScreen&) = delete;
+  FreshGraphicsScreen& operator=(const FreshGraphicsScreen&) = delete;
   Surface& surface() { return *screen.surface; }
 
   HostFlags flags;
   Screen screen{flags};
 };
+
+}  // namespace test_support
+
+// The same, as a fixture.
+class GraphicsScreen : public ::testing::Test, protected test_support::FreshGraphicsScreen {};

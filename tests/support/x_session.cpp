@@ -336,6 +336,19 @@ bool XClient::wait_for_focus(XWindow window, std::chrono::milliseconds timeout) 
   }
 }
 
+bool XClient::wait_until_shown(XWindow window, const std::function<bool(const Image&)>& shows,
+                               std::chrono::milliseconds timeout, Image* last) {
+  const auto deadline = Clock::now() + timeout;
+  for (;;) {
+    Image image = capture(window);
+    const bool shown = shows(image);
+    if (last != nullptr) *last = std::move(image);
+    if (shown) return true;
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+}
+
 Image XClient::capture(XWindow window) {
   const WindowGeometry size = geometry(window);
   return capture(window, 0, 0, size.width, size.height);

@@ -1,4 +1,4 @@
-#include "host/checkpoint.h"
+#include "runtime/checkpoint.h"
 
 #include <unistd.h>
 
@@ -7,7 +7,7 @@
 #include <new>
 #include <thread>
 
-#include "host/message_box.h"
+#include "runtime/message_box.h"
 
 namespace {
 

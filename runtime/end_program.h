@@ -2,7 +2,7 @@
 // The program's one way out: "Press any key to continue" on the bottom text row, then the next key
 // ends the process.
 
-#include "host/runtime.h"
+#include "runtime/runtime.h"
 
 // Clears the bottom text row as a one-row scroll region and prints the prompt there in the current
 // colours.

@@ -15,6 +15,7 @@
 #include "screen/clock_text.h"
 #include "screen/text_print.h"
 #include "screen/text_value.h"
+#include "tests/support/surface_picture.h"
 
 namespace {
 std::atomic<long> allocations{0};
@@ -31,9 +32,8 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 namespace {
 
 TEST(Allocations, NoneWhilePrintingNumbersOrDrawing) {
-  HostFlags flags;
-  Screen screen{flags};
-  set_screen_mode(screen, graphics_mode);
+  test_support::FreshGraphicsScreen fresh;
+  auto& [flags, screen] = fresh;
   const TextValue roll_row = "Alba Arad Arges Bacau Bihor Bistrita Botosani Brasov Braila";
   const float figures[] = {0, 25, 40, 343, -5, 37.5f, 1.0f / 3.0f, 1e7f, 16777216, 1e-8f, 3.4e38f, 1.4e-45f};
 

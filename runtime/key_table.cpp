@@ -1,9 +1,4 @@
-#include "host/keys.h"
-
-#include <algorithm>
-#include <thread>
-
-// --- the key table ---------------------------------------------------------------------------------
+#include "runtime/key_table.h"
 
 namespace {
 
@@ -120,78 +115,4 @@ std::optional<KeyEntry> key_entry(KeyCode code, HeldModifiers held) {
     return entry_for(column_for(row, held), row.scan_code);
   }
   return std::nullopt;  // modifier and lock keys, Pause, Break
-}
-
-// --- keys held -------------------------------------------------------------------------------------
-
-bool is_key_held(const HeldKeys& held, KeyCode code) {
-  const std::scoped_lock guard(held.lock);
-  return std::find(held.codes.begin(), held.codes.end(), code) != held.codes.end();
-}
-
-void hold_key(HeldKeys& held, KeyCode code) {
-  const std::scoped_lock guard(held.lock);
-  if (std::find(held.codes.begin(), held.codes.end(), code) == held.codes.end()) held.codes.push_back(code);
-}
-
-void release_key(HeldKeys& held, KeyCode code) {
-  const std::scoped_lock guard(held.lock);
-  const auto found = std::find(held.codes.begin(), held.codes.end(), code);
-  if (found != held.codes.end()) held.codes.erase(found);
-}
-
-std::vector<KeyCode> held_key_list(const HeldKeys& held) {
-  const std::scoped_lock guard(held.lock);
-  return held.codes;
-}
-
-HeldModifiers held_modifiers(const HeldKeys& held) {
-  const std::scoped_lock guard(held.lock);
-  HeldModifiers modifiers;
-  for (const KeyCode code : held.codes) {
-    modifiers.shift |= code == key_left_shift || code == key_right_shift;
-    modifiers.ctrl |= code == key_left_ctrl || code == key_right_ctrl;
-    modifiers.alt |= code == key_left_alt || code == key_right_alt;
-  }
-  return modifiers;
-}
-
-// --- the key buffer --------------------------------------------------------------------------------
-
-namespace {
-
-constexpr std::uint8_t offset_after(std::uint8_t offset) {
-  return offset == key_buffer_last_offset ? key_buffer_first_offset : static_cast<std::uint8_t>(offset + 2);
-}
-
-std::uint8_t& byte_at(KeyBuffer& buffer, std::uint8_t offset) { return buffer.bytes[offset - key_buffer_first_offset]; }
-
-}  // namespace
-
-void empty_key_buffer(KeyBuffer& buffer) {
-  buffer.head.store(key_buffer_first_offset);
-  buffer.tail.store(key_buffer_first_offset);
-}
-
-bool put_key(KeyBuffer& buffer, KeyEntry entry) {
-  const std::uint8_t tail = buffer.tail.load(std::memory_order_relaxed);  // this thread's own
-  const std::uint8_t next = offset_after(tail);
-  // Acquire: the reader has finished with the slot it gave up before we write it again.
-  if (next == buffer.head.load(std::memory_order_acquire)) return false;
-  byte_at(buffer, tail) = entry.first;
-  byte_at(buffer, static_cast<std::uint8_t>(tail + 1)) = entry.second;
-  buffer.tail.store(next, std::memory_order_release);  // the entry's bytes before the new tail
-  return true;
-}
-
-TextValue poll_key(KeyBuffer& buffer, HostFlags& flags) {
-  if (error_pending(flags)) return {};
-  std::this_thread::yield();  // a zero-length sleep returns without giving up the processor
-  const std::uint8_t head = buffer.head.load(std::memory_order_relaxed);  // this thread's own
-  if (head == buffer.tail.load(std::memory_order_acquire)) return {};
-  const char first = static_cast<char>(byte_at(buffer, head));
-  const char second = static_cast<char>(byte_at(buffer, static_cast<std::uint8_t>(head + 1)));
-  buffer.head.store(offset_after(head), std::memory_order_release);  // the slot is read before it is given back
-  if (first != 0 || second == 0) return TextValue(std::string(1, first));
-  return TextValue(std::string{first, second});
 }

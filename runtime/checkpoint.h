@@ -6,12 +6,18 @@
 #include <cstdint>
 #include <string>
 
-#include "host/host_flags.h"
+#include "core/host_flags.h"
 
 void sleep_milliseconds(int milliseconds);
 
 // Returns when the program may go on with the next statement; does not return when the process stops.
 void check_events(HostFlags& flags, std::uint32_t line);
+
+// After every statement of the program, its only cost while nothing waits: the program pauses, stops
+// or reports a run-time error here, under the statement's `line`.
+inline void end_statement(HostFlags& flags, std::uint32_t line) {
+  if (flags.event_pending.load() != 0) check_events(flags, line);
+}
 
 // Tells the exit sequence that the program thread has stopped, then waits for the process to end.
 [[noreturn]] void acknowledge_stop(HostFlags& flags);

@@ -2,8 +2,9 @@
 // What the program thread works on: the host flags, the keys, and the screen. Created once at
 // start-up and kept until the process ends.
 
-#include "host/host_flags.h"
-#include "host/keys.h"
+#include "core/host_flags.h"
+#include "runtime/held_keys.h"
+#include "runtime/key_buffer.h"
 #include "screen/surface.h"
 
 struct Runtime {

@@ -1,6 +1,6 @@
 // The statement checkpoint: pause, stop and the run-time error report, with the message box replaced.
 
-#include "host/checkpoint.h"
+#include "runtime/checkpoint.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/message_box.h"
+#include "runtime/message_box.h"
 #include "tests/support/wait_until.h"
 
 namespace {

@@ -1,8 +1,8 @@
-#include "host/end_program.h"
+#include "runtime/end_program.h"
 
 #include <thread>
 
-#include "host/checkpoint.h"
+#include "runtime/checkpoint.h"
 #include "screen/text_print.h"
 
 void show_end_prompt(Screen& screen) {

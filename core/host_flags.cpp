@@ -1,4 +1,4 @@
-#include "host/host_flags.h"
+#include "core/host_flags.h"
 
 void raise_error(HostFlags& flags, std::int32_t code) {
   const std::uint32_t recorded = code > 0 ? static_cast<std::uint32_t>(code) : error_illegal_function_call;

@@ -1,12 +1,12 @@
 // The key buffer between its one writer and its one reader, each on a thread of its own.
 
+#include "runtime/key_buffer.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <thread>
 #include <vector>
-
-#include "host/keys.h"
 
 namespace {
 
@@ -14,7 +14,8 @@ namespace {
 // Afterwards the entries taken must be exactly the ones not lost, in order: nothing lost while there
 // was room, nothing taken twice, nothing out of order. The reader dawdles now and then so that the
 // buffer fills, and after each loss the writer waits for the reader to take one, so that both sides
-// keep running into each other whatever the machine's load.
+// keep running into each other whatever the machine's load. A reader that fails stops, and so does
+// the writer then, rather than wait for ever for a key to be taken.
 TEST(KeyBuffer, OneWriterAndOneReaderLoseOnlyWhatAFullBufferLoses) {
   constexpr int entries = 200000;
   HostFlags flags;
@@ -22,6 +23,7 @@ TEST(KeyBuffer, OneWriterAndOneReaderLoseOnlyWhatAFullBufferLoses) {
   std::vector<int> lost, taken;
   std::atomic<int> taken_count{0};
   std::atomic<bool> writing{true};
+  std::atomic<bool> reading{true};
 
   // Every entry is 0 and a second byte from 1 to 255, so poll_key gives both bytes.
   auto second_byte = [](int number) { return static_cast<std::uint8_t>(number % 255 + 1); };
@@ -31,11 +33,13 @@ TEST(KeyBuffer, OneWriterAndOneReaderLoseOnlyWhatAFullBufferLoses) {
       if (put_key(buffer, KeyEntry{0, second_byte(number)})) continue;
       // Full, so the reader has not taken one since taken_before was read, and it will.
       lost.push_back(number);
-      while (taken_count.load() == taken_before) std::this_thread::yield();
+      while (taken_count.load() == taken_before && reading.load()) std::this_thread::yield();
+      if (!reading.load()) break;
     }
     writing.store(false);
   });
-  std::thread reader([&] {
+  // Takes keys until the writer has finished and none is left, or until a key is not what was written.
+  auto take_keys = [&] {
     for (;;) {
       const bool last_look = !writing.load();
       const TextValue key = poll_key(buffer, flags);
@@ -48,9 +52,14 @@ TEST(KeyBuffer, OneWriterAndOneReaderLoseOnlyWhatAFullBufferLoses) {
       taken.push_back(key.byte(1));
       if (taken_count.fetch_add(1) % 5000 == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
+  };
+  std::thread reader([&] {
+    take_keys();
+    reading.store(false);
   });
   writer.join();
   reader.join();
+  if (::testing::Test::HasFatalFailure()) return;  // the reader met a key that was never written
 
   std::vector<int> expected;
   for (int number = 0, next_lost = 0; number < entries; ++number) {

@@ -1,4 +1,4 @@
-#include "host/message_box.h"
+#include "runtime/message_box.h"
 
 #include <atomic>
 

@@ -1,0 +1,86 @@
+#pragma once
+// Every call the host makes out to the display system, and the records it gets back. The window's
+// own files (freeglut and GL) and host/x11/ (Xlib) carry them out; the rest of the host sees only
+// this header. Each call says on which thread it runs and whether it blocks.
+
+#include <string_view>
+
+#include "runtime/key_codes.h"
+#include "runtime/message_box.h"
+
+struct Host;
+
+// --- start-up --------------------------------------------------------------------------------------
+
+// Window thread, first of all, before any other thread exists. Does not block. Makes the display
+// library safe for threads, and ends the process with status 1 when the display connection is lost.
+void start_display_services();
+
+// Window thread, at start-up, before the window opens. One round trip to the display. Opens the
+// keyboard's own display connection; without a display every key reads as up and nothing is delivered.
+void open_keyboard_connection();
+
+// --- the window ------------------------------------------------------------------------------------
+
+// Window thread, the last step of start-up. Never returns: opens the window titled "Untitled" at
+// 640 x 400 and runs the toolkit's event loop, whose callbacks present the frames and pass the keys
+// on. Ends the process with status 1 when the display cannot give the window's mode.
+[[noreturn]] void run_window(Host& host, int argc, char** argv);
+
+// Window thread, just after the toolkit made the window. Does not block. Records it as the program's
+// window, which from now on owns the owned message boxes, and asks the window manager for a title bar
+// with close and minimize buttons but no sizing border or maximize button.
+void adopt_program_window();
+
+// Window thread, once the window is adopted. Does not block. Watches the window's key and focus
+// events for the keys the toolkit does not report.
+void watch_window_keys();
+
+// --- keys the toolkit does not report ----------------------------------------------------------------
+
+// The modifiers as a key event found them. shift_known is false where the platform cannot tell Shift
+// from Caps Lock.
+struct ModifierState {
+  bool shift = false, ctrl = false, alt = false;
+  bool shift_known = true;
+};
+
+// Window thread. Does not block: passes on, in the order they came, the presses and releases of Pause,
+// Break and Shift+Tab that have arrived, each after the modifiers as its event found them.
+void deliver_watched_keys(void (*on_key)(KeyCode code, bool press), void (*on_modifiers)(const ModifierState& state));
+
+// --- key and lock state ------------------------------------------------------------------------------
+
+struct ModifierKeys {
+  bool left_shift = false, right_shift = false;
+  bool left_ctrl = false, right_ctrl = false;
+  bool left_alt = false, right_alt = false;
+};
+
+struct LockStates {
+  bool scroll_lock_on = false, caps_lock_on = false, num_lock_on = false;
+};
+
+// The keys as the platform reports them when the program starts.
+struct StartKeys {
+  bool scroll_lock_down = false;
+  ModifierKeys modifiers;
+  LockStates locks;
+};
+
+// Window thread, at start-up. Two round trips to the display.
+StartKeys read_start_keys();
+
+// Frame thread, every second frame pass (and once at start-up). One round trip to the display.
+LockStates read_lock_states();
+
+// --- message boxes -----------------------------------------------------------------------------------
+
+// Any thread. Blocks that thread until the box is answered: a modal box on a display connection of its
+// own with the title, the text's lines, and Yes and No or OK, by mouse or keyboard (Y, N, Enter for the
+// focused button, Escape for No). It is kept above other windows and, when owned, stays with the
+// program window. Without a display it writes the box to the error output and answers No, or OK.
+BoxAnswer show_display_message_box(std::string_view title, std::string_view text, BoxButtons buttons, BoxOwner owner);
+
+// The property of a box's window that carries its text, for assistive tools and tests.
+inline constexpr const char* message_text_property = "MESSAGE_BOX_TEXT";

@@ -1,0 +1,19 @@
+#pragma once
+// The keys held, in the order they were added and without repeats. Caps Lock and Num Lock are in it
+// while their lock is on. Changed by the window and frame threads, so every change and look-up locks.
+
+#include <mutex>
+#include <vector>
+
+#include "runtime/key_codes.h"
+
+struct HeldKeys {
+  mutable std::mutex lock;
+  std::vector<KeyCode> codes;
+};
+
+bool is_key_held(const HeldKeys& held, KeyCode code);
+void hold_key(HeldKeys& held, KeyCode code);     // appends the code unless it is there
+void release_key(HeldKeys& held, KeyCode code);  // removes it; the others keep their order
+std::vector<KeyCode> held_key_list(const HeldKeys& held);
+HeldModifiers held_modifiers(const HeldKeys& held);
