@@ -59,15 +59,39 @@ float expected_phase(int moment) {
   return moment >= day && time_of_day < 11 * hour ? frozen_clock_phase : live_phase(time_of_day);
 }
 
+// The board takes the hours, the minutes and the seconds each from a reading of the clock of its own,
+// in that order, so a cycle whose readings straddle the turn of an hour works with the hour before and
+// the minutes and seconds after it.
+int hour_before(int time_of_day) { return (time_of_day / hour + 23) % 24; }
+float straddled_phase(int time_of_day) {
+  return static_cast<float>(hour_before(time_of_day) * 360 + time_of_day / 60 % 60 * 60 + time_of_day % 60);
+}
+
 // The phases whose figures a cycle at a moment shows. The first cycle after midnight and after 11:00
 // still has the phase as the count before it left it, and a board kept off the processor may run that
-// cycle a little late: up to `tear` seconds after, both phases may be shown.
+// cycle a little late: up to `tear` seconds after, both phases may be shown. Up to `tear` seconds after
+// the turn of an hour, a live phase may be that of readings straddling it.
 std::vector<float> phases_at(int moment) {
   std::vector<float> phases = {expected_phase(moment)};
   const int time_of_day = moment % day;
   if (time_of_day < tear || (time_of_day >= 11 * hour && time_of_day < 11 * hour + tear))
     phases.insert(phases.end(), {frozen_clock_phase, live_phase(time_of_day)});
+  if (time_of_day % hour < tear && phases.back() != frozen_clock_phase) phases.push_back(straddled_phase(time_of_day));
   return phases;
+}
+
+// The counts a cycle at a moment shows: the schedule's, and up to `tear` seconds after the turn of an
+// hour the counts of readings straddling it. After ten the count is worked from an hour tested and
+// read before the turn with the minutes after it; at midnight the test may read 23 and the hours 0,
+// which counts none.
+std::vector<int> counts_at(int moment) {
+  std::vector<int> counts = {expected_count(moment)};
+  const int time_of_day = moment % day;
+  if (time_of_day % hour >= tear) return counts;
+  if (const int before = hour_before(time_of_day); before > 10)
+    counts.push_back(std::clamp((before - 20) * 10 + time_of_day / 60 % 60 / 6, 0, 40));
+  if (time_of_day < hour) counts.push_back(0);
+  return counts;
 }
 
 // The vote model's figures at a phase, worked out once each.
@@ -179,7 +203,11 @@ bool cells_of_either(const std::string& shown, std::string first, std::string se
 }
 
 // What each line of the board shows at a moment, as the schedule and the vote model state it.
-bool count_line_at(const Sample& s, int moment) { return s.count_line == count_line_of(expected_count(moment)); }
+bool count_line_at(const Sample& s, int moment) {
+  for (const int count : counts_at(moment))
+    if (s.count_line == count_line_of(count)) return true;
+  return false;
+}
 
 // Rows 23 to 28 as the first `count` names of the list leave them, seven a row, each row as the test
 // reads it: with the blank before its first name.
@@ -286,7 +314,8 @@ Judgement judge(const Sample& s) {
       "the count line \"" + s.count_line + "\"", [&](int moment) { return count_line_at(s, moment); },
       [&](int from, int to) {
         std::set<int> counts;
-        for (int moment = from; moment <= to; ++moment) counts.insert(expected_count(moment));
+        for (int moment = from; moment <= to; ++moment)
+          for (const int count : counts_at(moment)) counts.insert(count);
         for (const int newer : counts)
           for (const int older : counts)
             if (half_printed(s.count_line, count_line_of(newer), count_line_of(older))) return true;
@@ -377,6 +406,14 @@ TEST(SoakJudgement, TellsWholeFramesFromTornAndTornFromWrong) {
   name_printed.roll[1] = " Vra";  // of " Vrancea"
   Sample name_misspelt = name_printed;
   name_misspelt.roll[1] = " Vrancia";
+  // The hours read just before 22:00 and the minutes just after: ten counties, those of 21:00.
+  Sample count_straddling = frame_at(at(1, 21, 59, 59), figures_at(live_phase(at(1, 21, 59, 59))));
+  count_straddling.count_line = count_line_of(10);
+  Sample count_straddling_midnight = frame_at(at(1, 23, 59, 59), figures_at(live_phase(at(1, 23, 59, 59))));
+  count_straddling_midnight.count_line = count_line_of(0);
+  Sample count_of_the_hour_before = frame_at(afternoon, figures_at(live_phase(afternoon)));
+  count_of_the_hour_before.count_line = count_line_of(10);
+  const int before_three = at(1, 14, 59, 58);
   const Case cases[] = {
       {"the figures of its own second", frame_at(afternoon, figures_at(live_phase(afternoon))), Verdict::whole},
       {"the figures of 20 s before, from across the cycle's yield",
@@ -393,6 +430,11 @@ TEST(SoakJudgement, TellsWholeFramesFromTornAndTornFromWrong) {
       {"\"/ 400\" twenty minutes after the count fell", fallen, Verdict::wrong},
       {"the eighth county's name caught as it was printed", name_printed, Verdict::torn},
       {"a name the list does not have", name_misspelt, Verdict::wrong},
+      {"the figures of readings straddling 15:00: the hour 14, then 00:00",
+       frame_at(before_three, figures_at(14 * 360)), Verdict::whole},
+      {"the count of readings straddling 22:00", count_straddling, Verdict::whole},
+      {"no county, from readings straddling midnight", count_straddling_midnight, Verdict::whole},
+      {"ten counties at 16:39, away from the turn of an hour", count_of_the_hour_before, Verdict::wrong},
   };
   for (const Case& c : cases) EXPECT_EQ(judge(c.frame).verdict, c.verdict) << c.what << ": " << judge(c.frame).what;
 }
