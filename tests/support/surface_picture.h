@@ -67,10 +67,6 @@ inline std::vector<std::string> glyph_picture(const std::array<std::uint8_t, 16>
   return picture;
 }
 
-}  // namespace test_support
-
-namespace test_support {
-
 // A fresh 640 x 480 graphics screen with flags of its own, as the board's first statement leaves it.
 struct FreshGraphicsScreen {
   FreshGraphicsScreen() { set_screen_mode(screen, graphics_mode); }

@@ -92,12 +92,12 @@ class XClient {
   // Waits until the client area has the size; false on timeout.
   bool wait_for_size(XWindow window, int width, int height, std::chrono::milliseconds timeout = 5s);
   Image capture(XWindow window);
+  // A region of the window: `width` by `height` pixels from (x, y) on.
+  Image capture(XWindow window, int x, int y, int width, int height);
   // Looks at the window every 20 ms until `shows` holds of what it shows; false after `timeout`. The
   // last look is left in `last` when it is given.
   bool wait_until_shown(XWindow window, const std::function<bool(const Image&)>& shows,
                         std::chrono::milliseconds timeout = 5s, Image* last = nullptr);
-  // A region of the window: `width` by `height` pixels from (x, y) on.
-  Image capture(XWindow window, int x, int y, int width, int height);
   std::string text_property(XWindow window, const std::string& name);
   XWindow input_focus();
   // Waits until the window has the input focus; false on timeout.
