@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -77,6 +76,25 @@ std::string include_fault(const std::string& file, const std::string& included, 
   return "";
 }
 
+struct Include {
+  std::string file;
+  bool system = false;  // in angle brackets
+};
+
+// What an #include line names; nothing for any other line.
+std::optional<Include> include_of(const std::string& line) {
+  std::size_t at = line.find_first_not_of(" \t");
+  if (at == std::string::npos || line[at] != '#') return std::nullopt;
+  at = line.find_first_not_of(" \t", at + 1);
+  if (at == std::string::npos || line.compare(at, 7, "include") != 0) return std::nullopt;
+  at = line.find_first_of("<\"", at + 7);
+  if (at == std::string::npos) return std::nullopt;
+  const bool system = line[at] == '<';
+  const std::size_t end = line.find(system ? '>' : '"', at + 1);
+  if (end == std::string::npos) return std::nullopt;
+  return Include{line.substr(at + 1, end - at - 1), system};
+}
+
 TEST(Layers, TheRuleTellsEachKindOfFault) {
   const struct {
     const char* file;
@@ -108,11 +126,16 @@ TEST(Layers, TheRuleTellsEachKindOfFault) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(!include_fault(c.file, c.included, c.system).empty(), c.fault) << c.file << " including " << c.included;
+
+  EXPECT_EQ(include_of("#include \"host/host.h\"")->file, "host/host.h");
+  EXPECT_TRUE(include_of("  #  include <X11/Xlib.h>  // why")->system);
+  EXPECT_EQ(include_of("  #  include <X11/Xlib.h>  // why")->file, "X11/Xlib.h");
+  EXPECT_FALSE(include_of("// #include \"host/host.h\" in a comment"));
+  EXPECT_FALSE(include_of("#define KeyCode XKeyCode"));
 }
 
 TEST(Layers, EveryIncludeOfTheProgramKeepsToItsLayer) {
   const fs::path root = SOURCE_DIR;
-  const std::regex include_line(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])");
   int files = 0;
   for (const Layer& layer : layers) {
     for (const auto& entry : fs::recursive_directory_iterator(root / layer.folder)) {
@@ -124,9 +147,9 @@ TEST(Layers, EveryIncludeOfTheProgramKeepsToItsLayer) {
       std::ifstream text(entry.path());
       std::string line;
       for (int number = 1; std::getline(text, line); ++number) {
-        std::smatch include;
-        if (!std::regex_search(line, include, include_line)) continue;
-        const std::string fault = include_fault(file, include[2], include[1] == "<");
+        const auto include = include_of(line);
+        if (!include) continue;
+        const std::string fault = include_fault(file, include->file, include->system);
         EXPECT_EQ(fault, "") << file << ":" << number << ": " << line;
       }
     }
