@@ -58,3 +58,10 @@ void draw_candidate_bar(Runtime& runtime, std::uint32_t line, const CandidateBar
   draw_box(runtime.screen, 520, at.top, 221.0f + v * 3.0f, at.bottom, board_colour::background, draw_mode_filled);
   end_statement(runtime.flags, line);
 }
+
+void apply_board_palette(Screen& screen) {
+  set_palette(screen, board_colour::frame, board_palette::black);
+  set_palette(screen, board_colour::background, board_palette::white);
+  set_palette(screen, board_colour::count, board_palette::dark_teal);
+  set_palette(screen, board_colour::anl, board_palette::olive);
+}

@@ -24,6 +24,17 @@ inline constexpr ColourIndex usd_shade = 12;  // light red
 inline constexpr ColourIndex anl_shade = 14;  // yellow
 }  // namespace board_colour
 
+// Those start-up palette changes, in set_palette's form: red + 256 * green + 65536 * blue, 6 bits each.
+namespace board_palette {
+inline constexpr std::uint32_t black = 0;            // slot 2
+inline constexpr std::uint32_t white = 4144959;      // slot 0: red, green and blue 63
+inline constexpr std::uint32_t dark_teal = 1709568;  // slot 11: green 22, blue 26
+inline constexpr std::uint32_t olive = 10283;        // slot 6: red 43, green 40
+}  // namespace board_palette
+
+// The four start-up palette changes at once, for pictures of the board drawn apart from it.
+void apply_board_palette(Screen& screen);
+
 // The labels, their blanks included: they are printed as they stand. Made once, so that a cycle
 // takes nothing from the heap for them.
 namespace board_text {

@@ -20,13 +20,13 @@ void draw_board_start_up(Runtime& runtime) {
   end_statement(runtime.flags, 1);
   clear_screen(screen);
   end_statement(runtime.flags, 2);
-  set_palette(screen, 2, 0);  // black
+  set_palette(screen, colour::frame, board_palette::black);
   end_statement(runtime.flags, 3);
-  set_palette(screen, 0, 4144959);  // white: red, green and blue 63
+  set_palette(screen, colour::background, board_palette::white);
   end_statement(runtime.flags, 4);
-  set_palette(screen, 11, 1709568);  // dark teal: green 22, blue 26
+  set_palette(screen, colour::count, board_palette::dark_teal);
   end_statement(runtime.flags, 5);
-  set_palette(screen, 6, 10283);  // olive: red 43, green 40
+  set_palette(screen, colour::anl, board_palette::olive);
   end_statement(runtime.flags, 6);
 
   // The title: one word in two colours.

@@ -96,13 +96,15 @@ void run_frame_passes(Host& host) {
 void run_exit_sequence(HostFlags& flags) {
   flags.stop_requested.store(1);
   flags.event_pending.store(1);
-  while (flags.program_stopped.load() == 0) sleep_milliseconds(16);
+  // An error report holds the program thread until it is answered. The run ends without that answer
+  // (the window's close, Alt+F4, Break): the report goes with the process.
+  while (flags.program_stopped.load() == 0 && flags.report_open.load() == 0) sleep_milliseconds(16);
   std::fflush(nullptr);
   // Not exit(): the toolkit's exit-time clean-up would race its own event loop on the window thread.
   _exit(0);
 }
 
-void run_host(int argc, char** argv, ProgramMain program) {
+void run_host(int argc, char** argv, ProgramMain program, const std::vector<std::uint32_t>& window_icon) {
   // The board keeps nothing between runs, so the GL driver's shader cache on disk stays off unless the
   // user asks for it. Set before any thread starts: the environment is not safe to change beside them.
   setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
@@ -116,6 +118,7 @@ void run_host(int argc, char** argv, ProgramMain program) {
   set_message_box_service(show_display_message_box);
   open_keyboard_connection();
   Host& host = *new Host;  // its screen is the 640 x 400 start-up text screen
+  host.window_icon = window_icon;
   // The keys already held; the key buffer starts empty.
   capture_start_keys(host, read_start_keys());
   empty_key_buffer(host.runtime.keys);

@@ -1,6 +1,9 @@
 #pragma once
 // The host: start-up, the program, frame and window threads, and the exit sequence that ends the process.
 
+#include <cstdint>
+#include <vector>
+
 #include "host/frames.h"
 #include "host/presentation.h"
 #include "runtime/runtime.h"
@@ -10,13 +13,16 @@
 struct Host {
   Runtime runtime;
   FrameSlots frames;
-  Presentation presentation;  // window thread only
+  Presentation presentation;               // window thread only
+  std::vector<std::uint32_t> window_icon;  // as adopt_program_window takes it; empty for none
 };
 
-// Starts the program thread with `program`, then the frame thread, then opens the window and runs its
-// event loop on the calling thread. Does not return: the process ends through the exit sequence, or
-// with status 1 when the display cannot give the window.
-[[noreturn]] void run_host(int argc, char** argv, ProgramMain program);
+// Starts the program thread with `program`, then the frame thread, then opens the window with
+// `window_icon` (its sizes one after another, each as its width, its height and its pixels row by row,
+// 0xAARRGGBB; empty for none) and runs its event loop on the calling thread. Does not return: the
+// process ends through the exit sequence, or with status 1 when the display cannot give the window.
+[[noreturn]] void run_host(int argc, char** argv, ProgramMain program,
+                           const std::vector<std::uint32_t>& window_icon = {});
 
 // The frame thread's ending: asks the program thread to stop, waits for it to acknowledge at the end
 // of its current statement, and ends the process with status 0.

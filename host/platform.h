@@ -3,7 +3,9 @@
 // own files (freeglut and GL) and host/x11/ (Xlib) carry them out; the rest of the host sees only
 // this header. Each call says on which thread it runs and whether it blocks.
 
+#include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "runtime/key_codes.h"
 #include "runtime/message_box.h"
@@ -28,9 +30,37 @@ void open_keyboard_connection();
 [[noreturn]] void run_window(Host& host, int argc, char** argv);
 
 // Window thread, just after the toolkit made the window. Does not block. Records it as the program's
-// window, which from now on owns the owned message boxes, and asks the window manager for a title bar
-// with close and minimize buttons but no sizing border or maximize button.
-void adopt_program_window();
+// window, which from now on owns the owned message boxes; asks the window manager for a title bar with
+// close and minimize buttons but no sizing border or maximize button, and for the fixed size of
+// 640 x 400; names the window's class "election-board"; and gives it `icon` when it is not empty: the
+// icon at one or more sizes, each as its width, its height and its pixels row by row, 0xAARRGGBB.
+void adopt_program_window(const std::vector<std::uint32_t>& icon);
+
+// Window thread, once the window is adopted. Does not block. The window manager's close request
+// (WM_DELETE_WINDOW) calls `on_close_request` and goes no further: the toolkit, which would destroy
+// the window, never sees it.
+void watch_close_requests(void (*on_close_request)());
+
+// Window thread. Do not block. The window manager is told that the window has this size and no other,
+// a window of the frame's size in its place; or, for full screen, that it may have any size.
+void fix_window_size(std::int32_t width, std::int32_t height);
+void free_window_size();
+
+// Where the program window's client area lies on its screen, and the screen's size.
+struct ProgramWindowPlace {
+  std::int32_t x = 0, y = 0;
+  std::int32_t screen_width = 0, screen_height = 0;
+};
+
+// Window thread. One round trip to the display.
+ProgramWindowPlace read_window_place();
+
+// Window thread. Does not block. Asks for the client area's top-left corner at (x, y) on the screen.
+void move_window(std::int32_t x, std::int32_t y);
+
+// Window thread. Does not block. While `awake`, the screen saver and the display's power saving stay
+// off, where the display has the means; otherwise they are as the user set them.
+void keep_display_awake(bool awake);
 
 // Window thread, once the window is adopted. Does not block. Watches the window's key and focus
 // events for the keys the toolkit does not report.

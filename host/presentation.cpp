@@ -1,5 +1,6 @@
 #include "host/presentation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
@@ -9,7 +10,7 @@
 Placement compute_placement(const Presentation& presentation, std::int32_t frame_width, std::int32_t frame_height,
                             std::int32_t window_width, std::int32_t window_height) {
   const bool full_screen = presentation.fullscreen_mode != FullscreenMode::windowed;
-  const bool keep_aspect = presentation.fullscreen_mode == FullscreenMode::aspect_kept;
+  const bool keep_aspect = presentation.fullscreen_mode != FullscreenMode::stretched;
   Placement placement;
   placement.smooth = full_screen && presentation.fullscreen_smooth;
   const std::int32_t fw = frame_width, fh = frame_height, ww = window_width, wh = window_height;
@@ -18,28 +19,23 @@ Placement compute_placement(const Presentation& presentation, std::int32_t frame
     placement = Placement{0, 0, fw - 1, fh - 1, 1.0f, 1.0f, Letterbox::none, false};
     return placement;
   }
-  if (!full_screen) {  // the frame at its own size in the top-left corner
-    placement.right = fw - 1;
-    placement.bottom = fh - 1;
+  const float frame_aspect = static_cast<float>(fw) / static_cast<float>(fh);
+  const float window_aspect = static_cast<float>(ww) / static_cast<float>(wh);
+  if (!keep_aspect || window_aspect == frame_aspect) {
+    placement.right = ww - 1;
+    placement.bottom = wh - 1;
+  } else if (window_aspect > frame_aspect) {
+    const auto width = static_cast<std::int32_t>(frame_aspect * static_cast<float>(wh));
+    placement.left = ww / 2 - width / 2;
+    placement.right = placement.left + width - 1;
+    placement.bottom = wh - 1;
+    placement.letterbox = Letterbox::sides;
   } else {
-    const float frame_aspect = static_cast<float>(fw) / static_cast<float>(fh);
-    const float window_aspect = static_cast<float>(ww) / static_cast<float>(wh);
-    if (!keep_aspect || window_aspect == frame_aspect) {
-      placement.right = ww - 1;
-      placement.bottom = wh - 1;
-    } else if (window_aspect > frame_aspect) {
-      const auto width = static_cast<std::int32_t>(frame_aspect * static_cast<float>(wh));
-      placement.left = ww / 2 - width / 2;
-      placement.right = placement.left + width - 1;
-      placement.bottom = wh - 1;
-      placement.letterbox = Letterbox::sides;
-    } else {
-      const auto height = static_cast<std::int32_t>(static_cast<float>(ww) / frame_aspect);
-      placement.top = wh / 2 - height / 2;
-      placement.right = ww - 1;
-      placement.bottom = placement.top + height - 1;
-      placement.letterbox = Letterbox::top_bottom;
-    }
+    const auto height = static_cast<std::int32_t>(static_cast<float>(ww) / frame_aspect);
+    placement.top = wh / 2 - height / 2;
+    placement.right = ww - 1;
+    placement.bottom = placement.top + height - 1;
+    placement.letterbox = Letterbox::top_bottom;
   }
   placement.scale_x = static_cast<float>(placement.right - placement.left + 1) / static_cast<float>(fw);
   placement.scale_y = static_cast<float>(placement.bottom - placement.top + 1) / static_cast<float>(fh);
@@ -56,41 +52,69 @@ WindowRect place_frame_rect(const Placement& placement, std::int32_t a, std::int
   return rect;
 }
 
+namespace {
+
+void ask_for_size(Presentation& presentation, PresentationSteps& steps, WindowSize size, std::int64_t now_ms) {
+  steps.ask_window_size = size;
+  steps.fix_size = size;
+  presentation.reshape_pending = true;
+  presentation.size_asked = size;
+  presentation.size_asked_at = now_ms;
+}
+
+}  // namespace
+
 PresentationSteps plan_presentation(Presentation& presentation, const FrameOnShow& frame) {
   PresentationSteps steps;
+  const WindowSize window{presentation.window_width, presentation.window_height};
+  if (presentation.reshape_pending && presentation.size_asked_at < 0) presentation.size_asked_at = frame.now_ms;
+  bool refused_now = false;
+  if (presentation.reshape_pending && frame.now_ms - presentation.size_asked_at >= size_request_timeout_ms) {
+    presentation.reshape_pending = false;
+    presentation.refused = RefusedSize{presentation.size_asked, window};
+    refused_now = true;
+  }
   if (frame.latest_frame == presentation.presented_frame && !frame.newly_shown && !presentation.fullscreen_request &&
-      !presentation.reshape_seen)
+      !presentation.reshape_seen && !refused_now)
     return steps;
   steps.draw = true;
   const bool reshaped = std::exchange(presentation.reshape_seen, false);
   const WindowSize frame_size{frame.width, frame.height};
 
-  // In a window, the window takes the frame's size, whatever changed it.
+  // In a window, the window takes the frame's size, whatever changed it; but a size already asked for
+  // is awaited, and one refused is not asked for again while the window keeps the size it was left at.
   if (presentation.fullscreen_mode == FullscreenMode::windowed && !presentation.fullscreen_request) {
-    if (WindowSize{presentation.window_width, presentation.window_height} != frame_size) {
-      steps.ask_window_size = frame_size;
-      presentation.reshape_pending = true;
-    }
+    const bool awaited = presentation.reshape_pending && presentation.size_asked == frame_size;
+    const bool refused =
+        presentation.refused && presentation.refused->asked == frame_size && presentation.refused->kept == window;
+    if (window != frame_size && !awaited && !refused) ask_for_size(presentation, steps, frame_size, frame.now_ms);
     steps.keep_window_on_screen = reshaped || presentation.presented_frame == 0;
+    if (presentation.place_to_restore && !presentation.reshape_pending) {
+      steps.restore_place = presentation.place_before_full_screen;
+      presentation.place_to_restore = false;
+    }
   }
 
-  // Full screen is changed only once the window has the size last asked for.
+  // Full screen is changed only once the window has the size last asked for, or was refused it.
   if (!presentation.reshape_pending && presentation.fullscreen_request) {
     const FullscreenMode request = *presentation.fullscreen_request;
     if (request != FullscreenMode::windowed) {
-      if (presentation.fullscreen_mode == FullscreenMode::windowed) steps.fullscreen_change = FullscreenChange::enter;
+      if (presentation.fullscreen_mode == FullscreenMode::windowed) {
+        steps.fullscreen_change = FullscreenChange::enter;
+        steps.free_size = true;
+        steps.note_place = true;
+      }
     } else if (presentation.fullscreen_mode != FullscreenMode::windowed) {
       steps.fullscreen_change = FullscreenChange::leave;
-      steps.ask_window_size = frame_size;
-      presentation.reshape_pending = true;
+      ask_for_size(presentation, steps, frame_size, frame.now_ms);
+      presentation.place_to_restore = presentation.place_before_full_screen.has_value();
     }
     presentation.fullscreen_mode = request;
     presentation.fullscreen_request.reset();
   }
 
-  steps.drawn_window = WindowSize{presentation.window_width, presentation.window_height};
-  steps.placement =
-      compute_placement(presentation, frame.width, frame.height, presentation.window_width, presentation.window_height);
+  steps.drawn_window = window;
+  steps.placement = compute_placement(presentation, frame.width, frame.height, window.width, window.height);
   steps.new_texture = frame.newly_shown;
   steps.swap_buffers = !frame.paused;
   presentation.presented_frame = frame.latest_frame;
@@ -123,6 +147,14 @@ void cycle_fullscreen(Presentation& presentation, FrameCache& cache) {
 void note_window_reshape(Presentation& presentation, std::int32_t width, std::int32_t height) {
   presentation.window_width = width;
   presentation.window_height = height;
-  presentation.reshape_pending = false;
+  if (WindowSize{width, height} == presentation.size_asked) presentation.reshape_pending = false;
   presentation.reshape_seen = true;
+}
+
+void note_window_place(Presentation& presentation, WindowPlace place) { presentation.place_before_full_screen = place; }
+
+WindowPlace place_on_screen(WindowPlace place, WindowSize window, WindowSize screen) {
+  place.x = std::max(0, std::min(place.x, screen.width - window.width));
+  place.y = std::max(0, std::min(place.y, screen.height - window.height));
+  return place;
 }

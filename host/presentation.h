@@ -2,7 +2,7 @@
 // How the window shows the frame: the window thread's presentation state, what each presentation
 // does (the size to ask for, the full-screen change, where the frame lands, whether to draw and show),
 // and the Alt+Enter cycle through the full-screen presentations. Decisions only: the window's file
-// carries them out with the toolkit and GL.
+// carries them out with the toolkit, GL and the platform seam.
 
 #include <cstdint>
 #include <optional>
@@ -11,16 +11,41 @@
 
 enum class FullscreenMode : std::int32_t { windowed, stretched, aspect_kept };
 
+struct WindowSize {
+  std::int32_t width, height;
+  bool operator==(const WindowSize&) const = default;
+};
+
+// Where the window's client area lies on the screen.
+struct WindowPlace {
+  std::int32_t x, y;
+  bool operator==(const WindowPlace&) const = default;
+};
+
+// A window manager that does not answer a size request with a window of that size within this time
+// has refused it: tiling layouts, kiosk compositors and some maximise buttons impose a size of their own.
+inline constexpr std::int64_t size_request_timeout_ms = 500;
+
+// A size asked for and not granted: the window was left at `kept`.
+struct RefusedSize {
+  WindowSize asked, kept;
+};
+
 // Window thread only.
 struct Presentation {
   std::int32_t window_width = 640;  // client size reported by the last reshape
   std::int32_t window_height = 400;
-  bool reshape_pending = true;  // a size change was asked for and its reshape has not come yet
-  bool reshape_seen = false;    // a reshape came since the last drawing
+  bool reshape_pending = true;         // a size was asked for and no reshape of that size has come yet
+  WindowSize size_asked{640, 400};     // the size last asked for; the window opens at 640 x 400
+  std::int64_t size_asked_at = -1;     // when, in ms of the steady clock; -1 until a presentation sees it
+  std::optional<RefusedSize> refused;  // the last request the window manager did not grant
+  bool reshape_seen = false;           // a reshape came since the last drawing
   FullscreenMode fullscreen_mode = FullscreenMode::windowed;
-  bool fullscreen_smooth = false;                    // full-screen drawing filters linearly
-  std::optional<FullscreenMode> fullscreen_request;  // asked for by Alt+Enter, not yet carried out
-  std::int64_t presented_frame = 0;                  // latest_frame when the window last drew
+  bool fullscreen_smooth = false;                       // full-screen drawing filters linearly
+  std::optional<FullscreenMode> fullscreen_request;     // asked for by Alt+Enter, not yet carried out
+  std::int64_t presented_frame = 0;                     // latest_frame when the window last drew
+  std::optional<WindowPlace> place_before_full_screen;  // where the window was when full screen began
+  bool place_to_restore = false;  // full screen was left: the window goes back there once it has its size
 };
 
 enum class Letterbox : std::int32_t { none, sides, top_bottom };
@@ -32,6 +57,9 @@ struct Placement {
   bool smooth = false;
 };
 
+// In a window of the frame's size, the frame 1:1. In full screen, stretched or with its aspect kept
+// and centred, as the mode says. In a window the window manager gave another size, scaled to fit with
+// its aspect kept and centred, as in full screen.
 Placement compute_placement(const Presentation& presentation, std::int32_t frame_width, std::int32_t frame_height,
                             std::int32_t window_width, std::int32_t window_height);
 
@@ -47,25 +75,26 @@ struct FrameOnShow {
   bool newly_shown = false;       // newer than the frame shown before
   std::int64_t latest_frame = 0;  // the frame thread's latest_frame when looked at
   bool paused = false;            // the program is held by the Pause key
-};
-
-struct WindowSize {
-  std::int32_t width, height;
-  bool operator==(const WindowSize&) const = default;
+  std::int64_t now_ms = 0;        // the steady clock, for the size requests' timeout
 };
 
 // enter: the toolkit's full screen. leave: carried out by asking for the frame's size, which leaves
 // full screen first.
 enum class FullscreenChange { none, enter, leave };
 
-// What one presentation does, in this order: ask for a size or change full screen, bring the window
-// back on the screen, draw the frame into the window of the given size at the placement (with a new
-// texture when the frame is new), and show what was drawn.
+// What one presentation does, in this order: fix the window's size for the window manager or free it,
+// note where the window is, ask for a size or change full screen, put the window back where it was or
+// bring it back on the screen, draw the frame into the window of the given size at the placement (with
+// a new texture when the frame is new), and show what was drawn.
 struct PresentationSteps {
-  bool draw = false;  // false: nothing changed and nothing at all is done
+  bool draw = false;                   // false: nothing changed and nothing at all is done
+  std::optional<WindowSize> fix_size;  // the window manager is told the window has this size and no other
+  bool free_size = false;              // ... or that it may have any size (full screen)
+  bool note_place = false;             // full screen begins: note_window_place with where the window is
   std::optional<WindowSize> ask_window_size;
   FullscreenChange fullscreen_change = FullscreenChange::none;
-  bool keep_window_on_screen = false;  // the first frame, or a reshape, in a window
+  std::optional<WindowPlace> restore_place;  // back in the window: where it was before full screen
+  bool keep_window_on_screen = false;        // the first frame, or a reshape, in a window
   WindowSize drawn_window{0, 0};
   Placement placement;
   bool new_texture = false;
@@ -73,13 +102,21 @@ struct PresentationSteps {
 };
 
 // The window thread's decision for each presentation of a frame, with the presentation state brought
-// up to date as if it had been carried out: the window follows the frame's size (any difference is
-// undone), a full-screen request waits until no reshape is pending, and a frame already drawn is not
-// drawn again unless a reshape or a request came.
+// up to date as if it had been carried out: the window follows the frame's size (a size the window
+// manager refused is not asked for again while the window keeps the size it was given), a full-screen
+// request waits until no size request is pending, and a frame already drawn is not drawn again unless
+// a reshape, a refusal or a request came.
 PresentationSteps plan_presentation(Presentation& presentation, const FrameOnShow& frame);
 
 // Alt+Enter: window, stretched, stretched smooth, aspect kept, aspect kept smooth, and back to the window.
 void cycle_fullscreen(Presentation& presentation, FrameCache& cache);
 
-// The reshape callback's bookkeeping.
+// The reshape callback's bookkeeping: a reshape to the size asked for grants the request.
 void note_window_reshape(Presentation& presentation, std::int32_t width, std::int32_t height);
+
+// Where the window was as full screen began.
+void note_window_place(Presentation& presentation, WindowPlace place);
+
+// The nearest place where the whole client area lies on the screen; the top-left corner wins when the
+// window is larger than the screen.
+WindowPlace place_on_screen(WindowPlace place, WindowSize window, WindowSize screen);

@@ -9,7 +9,7 @@
 // clang-format on
 #include <unistd.h>
 
-#include <algorithm>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
@@ -107,15 +107,21 @@ void frame_timer(int) {
 void on_window_reshape(int width, int height) { note_window_reshape(window_host->presentation, width, height); }
 
 // The close button or the window menu's Close: the frame thread ends the process once the current
-// statement has ended.
+// statement has ended. The window stays until then.
 void on_close_request() { window_host->runtime.flags.close_requested.fetch_or(1); }
 
-// Without a window manager a window given no position sits at (-1, -1), one row and column off the
-// screen: bring it fully on.
-void keep_window_on_screen() {
-  const int x = glutGet(GLUT_WINDOW_X);
-  const int y = glutGet(GLUT_WINDOW_Y);
-  if (x < 0 || y < 0) glutPositionWindow(std::max(x, 0), std::max(y, 0));
+// Puts the window at `wanted`, or as near as lies wholly on the screen. Without a window manager a
+// window given no position sits at (-1, -1), one row and column off the screen.
+void place_window(std::optional<WindowPlace> wanted, WindowSize window) {
+  const ProgramWindowPlace now = read_window_place();
+  const WindowPlace from = wanted.value_or(WindowPlace{now.x, now.y});
+  const WindowPlace to = place_on_screen(from, window, WindowSize{now.screen_width, now.screen_height});
+  if (to != WindowPlace{now.x, now.y}) move_window(to.x, to.y);
+}
+
+std::int64_t steady_milliseconds() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
 // The texture of the frame shown, as uploaded.
@@ -214,20 +220,35 @@ void present_frame() {
     return;
   }
   const FrameSlot& slot = host.frames.slots[choice.best];
-  const FrameOnShow frame{slot.width, slot.height, choice.best != choice.shown_before, host.frames.latest_frame.load(),
-                          (host.runtime.flags.paused.load() & 1) != 0};
+  const FrameOnShow frame{slot.width,
+                          slot.height,
+                          choice.best != choice.shown_before,
+                          host.frames.latest_frame.load(),
+                          (host.runtime.flags.paused.load() & 1) != 0,
+                          steady_milliseconds()};
   const PresentationSteps steps = plan_presentation(host.presentation, frame);
   if (!steps.draw) {
     presenting = false;
     return;
   }
 
-  if (steps.fullscreen_change == FullscreenChange::enter) glutFullScreen();
+  // The size hints change first: a window manager holds the window to them.
+  if (steps.free_size) free_window_size();
+  if (steps.fix_size) fix_window_size(steps.fix_size->width, steps.fix_size->height);
+  if (steps.note_place) {
+    const ProgramWindowPlace place = read_window_place();
+    note_window_place(host.presentation, WindowPlace{place.x, place.y});
+  }
+  if (steps.fullscreen_change == FullscreenChange::enter) {
+    glutFullScreen();
+    keep_display_awake(true);
+  }
   if (steps.ask_window_size) {  // leaves full screen first, where the window is in it
     glutReshapeWindow(steps.ask_window_size->width, steps.ask_window_size->height);
     glutPostRedisplay();
   }
-  if (steps.keep_window_on_screen) keep_window_on_screen();
+  if (steps.fullscreen_change == FullscreenChange::leave) keep_display_awake(false);
+  if (steps.restore_place || steps.keep_window_on_screen) place_window(steps.restore_place, steps.drawn_window);
 
   const WindowSize window = steps.drawn_window;
   glViewport(0, 0, window.width, window.height);
@@ -273,7 +294,8 @@ void run_window(Host& host, int argc, char** argv) {
     }
   }
   glutCreateWindow("Untitled");
-  adopt_program_window();
+  adopt_program_window(host.window_icon);
+  watch_close_requests(on_close_request);
   watch_window_keys();
 
   const GLenum loader = glewInit();
@@ -288,6 +310,8 @@ void run_window(Host& host, int argc, char** argv) {
   glutSpecialFunc(on_special_down);
   glutSpecialUpFunc(on_special_up);
   glutMainLoop();
-  // The window was destroyed after its close request; the frame thread is ending the process.
+  // The loop ends only when its window has gone (destroyed by another client): nothing can be shown
+  // any more, and the frame thread ends the process as after a close request.
+  on_close_request();
   for (;;) sleep_milliseconds(1000);
 }

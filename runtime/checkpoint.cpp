@@ -68,7 +68,10 @@ void report_error(HostFlags& flags) {
     // Without the report there is no answer to wait for: the run has failed.
     _exit(1);
   }
-  if (show_message_box(title, text, BoxButtons::yes_no, BoxOwner::program_window) == BoxAnswer::yes) {
+  flags.report_open.store(1);
+  const BoxAnswer answer = show_message_box(title, text, BoxButtons::yes_no, BoxOwner::program_window);
+  flags.report_open.store(0);
+  if (answer == BoxAnswer::yes) {
     flags.pending_error.store(0);
     return;
   }

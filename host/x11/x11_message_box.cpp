@@ -48,6 +48,7 @@ struct Box {
   std::vector<std::string_view> lines;
   std::vector<BoxButton> buttons;
   int width = 0, height = 0;
+  Window owner = 0;  // the program window, when the box is owned by it
   int focused = 0;
   int pressed = -1;
   unsigned long face = 0, ink = 0, light = 0, shadow = 0;
@@ -167,6 +168,25 @@ void set_window_properties(Box& box, std::string_view title, std::string_view te
   XSetWMProtocols(display, window, &delete_window, 1);
 }
 
+// The focus comes back to the box whenever the program window takes it (a click into it, say): keys
+// meant for the box must not go to a program that waits for its answer.
+void take_focus(Box& box) {
+  Display* display = box.display;
+  XRaiseWindow(display, box.window);
+  // Window managers that keep their own idea of the active window are told too.
+  XEvent active{};
+  active.xclient.type = ClientMessage;
+  active.xclient.window = box.window;
+  active.xclient.message_type = atom(display, "_NET_ACTIVE_WINDOW");
+  active.xclient.format = 32;
+  active.xclient.data.l[0] = 1;  // asked for by an application
+  active.xclient.data.l[1] = CurrentTime;
+  active.xclient.data.l[2] = static_cast<long>(box.owner);
+  XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &active);
+  XSetInputFocus(display, box.window, RevertToParent, CurrentTime);
+  XFlush(display);
+}
+
 BoxAnswer answer_without_display(std::string_view title, std::string_view text, BoxButtons buttons) {
   std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(title.size()), title.data(), static_cast<int>(text.size()),
                text.data());
@@ -186,7 +206,12 @@ BoxAnswer run_box(Box& box, BoxButtons buttons) {
         if (event.xexpose.count == 0) draw_box(box);
         break;
       case MapNotify:
-        XSetInputFocus(display, box.window, RevertToParent, CurrentTime);
+        if (event.xmap.window == box.window) XSetInputFocus(display, box.window, RevertToParent, CurrentTime);
+        break;
+      case FocusIn:
+        if (event.xfocus.window == box.owner && event.xfocus.mode != NotifyGrab && event.xfocus.mode != NotifyUngrab &&
+            event.xfocus.detail != NotifyPointer)
+          take_focus(box);
         break;
       case VisibilityNotify:  // stays in front of every other window
         if (event.xvisibility.state != VisibilityUnobscured) XRaiseWindow(display, box.window);
@@ -291,6 +316,10 @@ BoxAnswer show_display_message_box(std::string_view title, std::string_view text
       display, box.window,
       ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask | VisibilityChangeMask);
   box.gc = XCreateGC(display, box.window, 0, nullptr);
+  if (owner == BoxOwner::program_window && program_window_id() != 0) {
+    box.owner = program_window_id();
+    XSelectInput(display, box.owner, FocusChangeMask);
+  }
 
   Window previous_focus;
   int previous_revert;

@@ -1,13 +1,24 @@
-// The program's window as the X display knows it: which window the toolkit made, and how the window
-// manager is asked to decorate it.
+// The program's window as the X display knows it: which window the toolkit made, how the window
+// manager is asked to decorate, size and name it, the close request kept from the toolkit, and the
+// screen saver held off in full screen.
+
+#include <atomic>
 
 #include "host/platform.h"
 // clang-format off
 #include "host/x11/x11_internal.h"
 #include <GL/glx.h>  // after Xlib, which the layer includes its own way
+#define KeyCode XKeyCode
+#include <X11/Xlibint.h>  // the hook on the toolkit's incoming events
+#include <X11/extensions/scrnsaver.h>
+#undef KeyCode
 // clang-format on
 
 namespace {
+
+// The toolkit's connection, on which the window thread makes every request about its window.
+Display* window_display = nullptr;
+Window window = 0;
 
 // The Motif window manager hints, which most window managers read: which of the two fields below
 // count, the functions the window manager offers for the window, and the decorations it draws.
@@ -26,20 +37,124 @@ constexpr unsigned long motif_decoration_title = 8;
 constexpr unsigned long motif_decoration_menu = 16;
 constexpr unsigned long motif_decoration_minimize = 32;
 
+// The size hints. Static gravity: the place the window is moved to is its client area's, whatever
+// frame the window manager draws around it.
+void set_size_hints(bool fixed, int width, int height) {
+  XSizeHints hints{};
+  hints.flags = PWinGravity;
+  hints.win_gravity = StaticGravity;
+  if (fixed) {
+    hints.flags |= PSize | PMinSize | PMaxSize;
+    hints.width = hints.min_width = hints.max_width = width;
+    hints.height = hints.min_height = hints.max_height = height;
+  }
+  XSetWMNormalHints(window_display, window, &hints);
+  XFlush(window_display);
+}
+
+// The close request, taken from the toolkit's event stream as it is read in.
+Atom wm_protocols = None, wm_delete_window = None;
+void (*close_request_handler)() = nullptr;
+Bool (*previous_client_message_conversion)(Display*, XEvent*, xEvent*) = nullptr;
+
+// Runs while Xlib holds the connection's lock: no Xlib calls here.
+Bool convert_client_message(Display* display, XEvent* event, xEvent* wire) {
+  const Bool keep = previous_client_message_conversion(display, event, wire);
+  const XClientMessageEvent& message = event->xclient;
+  if (keep && message.window == window && message.message_type == wm_protocols && message.format == 32 &&
+      static_cast<Atom>(message.data.l[0]) == wm_delete_window) {
+    close_request_handler();
+    return False;  // dropped: the toolkit would destroy the window
+  }
+  return keep;
+}
+
 }  // namespace
 
-void adopt_program_window() {
+void adopt_program_window(const std::vector<std::uint32_t>& icon) {
   // The toolkit draws with GLX straight into its window, so the current drawable is that window.
-  Display* display = glXGetCurrentDisplay();
-  const Window window = glXGetCurrentDrawable();
+  window_display = glXGetCurrentDisplay();
+  window = glXGetCurrentDrawable();
   set_program_window_id(window);
-  if (display == nullptr || window == 0) return;
+  if (window_display == nullptr || window == 0) return;
   // Move, minimize and close, but no resizing or maximizing: a thin border without sizing handles.
   MotifHints hints{motif_hints_functions | motif_hints_decorations,
                    motif_function_move | motif_function_minimize | motif_function_close,
                    motif_decoration_border | motif_decoration_title | motif_decoration_menu | motif_decoration_minimize,
                    0, 0};
-  const Atom motif = atom(display, "_MOTIF_WM_HINTS");
-  XChangeProperty(display, window, motif, motif, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&hints), 5);
-  XFlush(display);
+  const Atom motif = atom(window_display, "_MOTIF_WM_HINTS");
+  XChangeProperty(window_display, window, motif, motif, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&hints),
+                  5);
+  XClassHint class_hint{const_cast<char*>("election-board"), const_cast<char*>("election-board")};
+  XSetClassHint(window_display, window, &class_hint);
+  if (!icon.empty()) {
+    // Format 32 properties travel as longs, whatever their width.
+    const std::vector<unsigned long> items(icon.begin(), icon.end());
+    XChangeProperty(window_display, window, atom(window_display, "_NET_WM_ICON"), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(items.data()), static_cast<int>(items.size()));
+  }
+  set_size_hints(true, 640, 400);
+}
+
+void watch_close_requests(void (*on_close_request)()) {
+  if (window_display == nullptr) return;
+  wm_protocols = atom(window_display, "WM_PROTOCOLS");
+  wm_delete_window = atom(window_display, "WM_DELETE_WINDOW");
+  close_request_handler = on_close_request;
+  previous_client_message_conversion = XESetWireToEvent(window_display, ClientMessage, convert_client_message);
+}
+
+void fix_window_size(std::int32_t width, std::int32_t height) {
+  if (window_display == nullptr) return;
+  set_size_hints(true, width, height);
+  // A manager that maximised the window regardless keeps it at the maximised size until that ends.
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = atom(window_display, "_NET_WM_STATE");
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = 0;  // remove
+  event.xclient.data.l[1] = static_cast<long>(atom(window_display, "_NET_WM_STATE_MAXIMIZED_VERT"));
+  event.xclient.data.l[2] = static_cast<long>(atom(window_display, "_NET_WM_STATE_MAXIMIZED_HORZ"));
+  event.xclient.data.l[3] = 1;  // asked for by the application
+  XSendEvent(window_display, DefaultRootWindow(window_display), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  XFlush(window_display);
+}
+
+void free_window_size() {
+  if (window_display != nullptr) set_size_hints(false, 0, 0);
+}
+
+ProgramWindowPlace read_window_place() {
+  ProgramWindowPlace place;
+  if (window_display == nullptr) return place;
+  const Window root = DefaultRootWindow(window_display);
+  Window child;
+  int x = 0, y = 0;
+  if (XTranslateCoordinates(window_display, window, root, 0, 0, &x, &y, &child)) {
+    place.x = x;
+    place.y = y;
+  }
+  const int screen = DefaultScreen(window_display);
+  place.screen_width = DisplayWidth(window_display, screen);
+  place.screen_height = DisplayHeight(window_display, screen);
+  return place;
+}
+
+void move_window(std::int32_t x, std::int32_t y) {
+  if (window_display == nullptr) return;
+  XMoveWindow(window_display, window, x, y);
+  XFlush(window_display);
+}
+
+void keep_display_awake(bool awake) {
+  if (window_display == nullptr) return;
+  int event_base = 0, error_base = 0, major = 0, minor = 0;
+  // Suspending, from version 1.1 on, holds off the screen saver and the display's power saving alike,
+  // until it is lifted or this connection closes.
+  if (XScreenSaverQueryExtension(window_display, &event_base, &error_base) &&
+      XScreenSaverQueryVersion(window_display, &major, &minor) && (major > 1 || (major == 1 && minor >= 1)))
+    XScreenSaverSuspend(window_display, awake ? True : False);
+  XFlush(window_display);
 }

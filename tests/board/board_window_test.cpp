@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "board/board_icon.h"
 #include "tests/board/board_figures.h"
 #include "tests/board/board_window_fixture.h"
 #include "tests/support/x_server_environment.h"
@@ -51,6 +52,15 @@ TEST_F(BoardInWindow, ShowsTheFiguresOfThePhaseItsOwnClockLineShows) {
   EXPECT_EQ(read_row(image, 22, white), "Judete  25 / 40");
   EXPECT_EQ(read_row(image, 26, white), "  Constanta Satu-Mare Bistrita-Nasaud Neamt");
   EXPECT_EQ(read_row(image, 27, white), "");
+}
+
+// The window as a desktop lists it: its class, which the menu entry names, and the board's icon.
+TEST_F(BoardInWindow, IsNamedAndDrawnAsTheDesktopListsIt) {
+  start("2000-11-26 22:30:00");
+  EXPECT_EQ(client.window_class(window), std::string("election-board\0election-board\0", 30));
+  const std::vector<std::uint32_t> icon = board_window_icon();
+  EXPECT_EQ(client.cardinals(window, "_NET_WM_ICON"), std::vector<unsigned long>(icon.begin(), icon.end()));
+  EXPECT_EQ(client.text_property(window, "WM_NAME"), "Untitled");
 }
 
 TEST_F(BoardInWindow, StartedAtThreeShowsAllCountiesAndTheFrozenFigures) {

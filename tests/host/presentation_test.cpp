@@ -22,7 +22,16 @@ TEST(ComputePlacement, Table) {
   const PlacementCase cases[] = {
       {"same size, windowed", windowed, false, 640, 480, {0, 0, 639, 479, 1, 1, Letterbox::none, false}},
       {"same size in full screen", aspect_kept, true, 640, 480, {0, 0, 639, 479, 1, 1, Letterbox::none, false}},
-      {"larger window: top left", windowed, true, 800, 600, {0, 0, 639, 479, 1, 1, Letterbox::none, false}},
+      // A window the window manager sized otherwise: scaled to fit, aspect kept, centred, never smooth.
+      {"windowed, larger, same aspect", windowed, true, 800, 600, {0, 0, 799, 599, 1.25f, 1.25f, Letterbox::none}},
+      {"windowed, maximised", windowed, false, 1920, 1041, {266, 0, 1653, 1040, 2.16875f, 2.16875f, Letterbox::sides}},
+      {"windowed, still at the start-up size",
+       windowed,
+       false,
+       640,
+       400,
+       {54, 0, 586, 399, 0.8328125f, 400.0f / 480.0f, Letterbox::sides}},
+      {"windowed, tall", windowed, false, 640, 960, {0, 240, 639, 719, 1, 1, Letterbox::top_bottom, false}},
       {"stretched", stretched, false, 1920, 1080, {0, 0, 1919, 1079, 3, 2.25f, Letterbox::none, false}},
       {"stretched and smooth", stretched, true, 1920, 1080, {0, 0, 1919, 1079, 3, 2.25f, Letterbox::none, true}},
       {"aspect kept, wide", aspect_kept, false, 1920, 1080, {240, 0, 1679, 1079, 2.25f, 2.25f, Letterbox::sides}},
@@ -70,12 +79,13 @@ struct Window {
   Presentation presentation;
   FrameCache cache;
   std::int64_t latest = 0;
+  std::int64_t now_ms = 1000;  // the steady clock
 
   // A new frame of the board's size, or the one already shown again.
   PresentationSteps present(bool new_frame = false, bool paused = false, std::int32_t width = 640,
                             std::int32_t height = 480) {
     if (new_frame) ++latest;
-    return plan_presentation(presentation, FrameOnShow{width, height, new_frame, latest, paused});
+    return plan_presentation(presentation, FrameOnShow{width, height, new_frame, latest, paused, now_ms});
   }
   PresentationSteps present_new() { return present(true); }
   void reshaped(std::int32_t width, std::int32_t height) { note_window_reshape(presentation, width, height); }
@@ -86,10 +96,12 @@ TEST(PlanPresentation, TheFirstFrameAsksForItsSizeAndLaterOnesDrawOnlyWhatChange
   PresentationSteps steps = window.present_new();
   EXPECT_TRUE(steps.draw);
   EXPECT_EQ(steps.ask_window_size, (WindowSize{640, 480}));
+  EXPECT_EQ(steps.fix_size, (WindowSize{640, 480})) << "the window manager is told the new size first";
   EXPECT_EQ(steps.fullscreen_change, FullscreenChange::none);
   EXPECT_TRUE(steps.keep_window_on_screen) << "the first frame brings the window on the screen";
   EXPECT_EQ(steps.drawn_window, (WindowSize{640, 400}));
-  EXPECT_EQ(steps.placement.bottom, 479) << "until the reshape, the frame at its own size in the top-left corner";
+  EXPECT_EQ(steps.placement.bottom, 399) << "until the reshape, the frame scaled into the start-up window";
+  EXPECT_EQ(steps.placement.letterbox, Letterbox::sides);
   EXPECT_TRUE(steps.new_texture);
   EXPECT_TRUE(steps.swap_buffers);
   EXPECT_TRUE(window.presentation.reshape_pending);
@@ -136,17 +148,105 @@ TEST(PlanPresentation, WhilePausedItDrawsButDoesNotShow) {
   EXPECT_TRUE(window.present(true, false).swap_buffers);
 }
 
-TEST(PlanPresentation, AWindowSizedFromOutsideIsSizedBackToTheFrame) {
+TEST(PlanPresentation, AWindowSizedFromOutsideIsAskedBackOnceThenScaledToFitWhileTheManagerKeepsIt) {
   Window window;
   window.present_new();
   window.reshaped(640, 480);
   window.present();
   window.reshaped(1920, 1041);  // maximised, or tiled
-  const PresentationSteps steps = window.present();
+  PresentationSteps steps = window.present();
   EXPECT_EQ(steps.ask_window_size, (WindowSize{640, 480}));
-  EXPECT_EQ(steps.placement.right, 639);
-  EXPECT_EQ(steps.placement.bottom, 479);
+  EXPECT_EQ(steps.fix_size, (WindowSize{640, 480}));
+  EXPECT_EQ(steps.placement.left, 266) << "meanwhile scaled to fit, aspect kept, centred";
+  EXPECT_EQ(steps.placement.bottom, 1040);
   EXPECT_TRUE(window.presentation.reshape_pending);
+
+  // Not granted: a reshape of another size is no answer, and the request is not repeated meanwhile.
+  window.reshaped(1916, 1040);
+  window.now_ms += size_request_timeout_ms - 1;
+  steps = window.present_new();
+  EXPECT_FALSE(steps.ask_window_size);
+  EXPECT_TRUE(window.presentation.reshape_pending);
+  window.now_ms += 1;
+  steps = window.present();
+  EXPECT_TRUE(steps.draw) << "the refusal is a change";
+  EXPECT_FALSE(steps.ask_window_size);
+  EXPECT_FALSE(window.presentation.reshape_pending) << "refused";
+  EXPECT_EQ(steps.placement.right - steps.placement.left + 1, 1386);
+  window.now_ms += 10 * size_request_timeout_ms;
+  EXPECT_FALSE(window.present_new().ask_window_size) << "not asked again while the window keeps that size";
+
+  // The manager lets go of the window (made floating, unmaximised): it is asked for the frame's size again.
+  window.reshaped(800, 700);
+  EXPECT_EQ(window.present().ask_window_size, (WindowSize{640, 480}));
+  window.reshaped(640, 480);
+  steps = window.present();
+  EXPECT_FALSE(window.presentation.reshape_pending);
+  EXPECT_EQ(steps.placement.scale_x, 1);
+  EXPECT_EQ(steps.placement.right, 639);
+}
+
+TEST(PlanPresentation, FullScreenGoesOnWhenTheManagerRefusesTheWindowsSize) {
+  Window window;
+  window.present_new();         // asks for 640 x 480
+  window.reshaped(1916, 1040);  // tiled instead
+  cycle_fullscreen(window.presentation, window.cache);
+  window.now_ms += size_request_timeout_ms - 1;
+  EXPECT_EQ(window.present().fullscreen_change, FullscreenChange::none) << "still waiting for the size";
+  window.now_ms += 1;
+  const PresentationSteps steps = window.present();
+  EXPECT_EQ(steps.fullscreen_change, FullscreenChange::enter);
+  EXPECT_TRUE(steps.free_size);
+  EXPECT_EQ(window.presentation.fullscreen_mode, stretched);
+  EXPECT_EQ(steps.placement.right, 1915) << "stretched over the window it has";
+  EXPECT_EQ(steps.placement.letterbox, Letterbox::none);
+}
+
+TEST(PlanPresentation, LeavingFullScreenPutsTheWindowBackWhereItWasOnceItHasItsSize) {
+  Window window;
+  window.present_new();
+  window.reshaped(640, 480);
+  window.present();
+  cycle_fullscreen(window.presentation, window.cache);
+  PresentationSteps steps = window.present();
+  ASSERT_EQ(steps.fullscreen_change, FullscreenChange::enter);
+  EXPECT_TRUE(steps.note_place) << "where the window is, before full screen moves it";
+  note_window_place(window.presentation, WindowPlace{100, 200});
+  window.reshaped(1920, 1080);
+  window.present();
+  for (int press = 0; press < 4; ++press) cycle_fullscreen(window.presentation, window.cache);
+  steps = window.present();
+  ASSERT_EQ(steps.fullscreen_change, FullscreenChange::leave);
+  EXPECT_EQ(steps.fix_size, (WindowSize{640, 480}));
+  EXPECT_FALSE(steps.restore_place) << "not before the window has its size again";
+  window.reshaped(1920, 1080);  // the manager's own configure on the way
+  EXPECT_FALSE(window.present().restore_place);
+  window.reshaped(640, 480);
+  steps = window.present();
+  EXPECT_EQ(steps.restore_place, (WindowPlace{100, 200}));
+  EXPECT_TRUE(steps.keep_window_on_screen);
+  window.reshaped(640, 480);
+  EXPECT_FALSE(window.present().restore_place) << "once";
+}
+
+TEST(PlaceOnScreen, KeepsTheWholeClientAreaOnTheScreen) {
+  struct Case {
+    WindowPlace from;
+    WindowSize window;
+    WindowPlace expected;
+  };
+  const WindowSize screen{1920, 1080};
+  const Case cases[] = {
+      {{100, 200}, {640, 480}, {100, 200}},    // already on the screen
+      {{-27, -6}, {640, 480}, {0, 0}},         // off the top-left corner
+      {{1280, 600}, {640, 480}, {1280, 600}},  // touching the bottom-right corner
+      {{1281, 601}, {640, 480}, {1280, 600}},  // one pixel over it
+      {{50, 50}, {2000, 1200}, {0, 0}},        // larger than the screen: the top-left corner
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.from.x << ", " << c.from.y);
+    EXPECT_EQ(place_on_screen(c.from, c.window, screen), c.expected);
+  }
 }
 
 TEST(PlanPresentation, FullScreenWaitsForThePendingReshapeThenEntersAndLeaves) {
@@ -244,14 +344,16 @@ TEST(CycleFullscreen, StepsOnFromARequestNotYetCarriedOut) {
   EXPECT_FALSE(stretched_smooth.fullscreen_smooth);
 }
 
-TEST(WindowReshape, RecordsTheSizeAndEndsThePendingReshape) {
+TEST(WindowReshape, RecordsTheSizeAndEndsThePendingRequestOnlyWithTheSizeAskedFor) {
   Presentation presentation;
-  EXPECT_TRUE(presentation.reshape_pending);
+  EXPECT_TRUE(presentation.reshape_pending);  // the window opens at 640 x 400
   note_window_reshape(presentation, 640, 480);
   EXPECT_EQ(presentation.window_width, 640);
   EXPECT_EQ(presentation.window_height, 480);
-  EXPECT_FALSE(presentation.reshape_pending);
   EXPECT_TRUE(presentation.reshape_seen);
+  EXPECT_TRUE(presentation.reshape_pending);
+  note_window_reshape(presentation, 640, 400);
+  EXPECT_FALSE(presentation.reshape_pending);
 }
 
 }  // namespace

@@ -77,6 +77,8 @@ void run_script(Runtime& runtime) {
       set_screen_mode(screen, graphics_mode);
     } else if (verb == "picture") {
       draw_test_picture(screen);
+    } else if (verb == "outline") {
+      draw_box(screen, 0, 0, 639, 479, 15, draw_mode_outline);
     } else if (verb == "palette") {
       std::uint32_t slot = 0, colour = 0;
       words >> slot >> colour;

@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "screen/text_print.h"
 #include "tests/host/program_window.h"
 #include "tests/host/test_picture.h"
+#include "tests/support/wait_until.h"
 #include "tests/support/x_server_environment.h"
 
 namespace {
@@ -66,6 +68,32 @@ TEST_F(ProgramInWindow, DrawsShowsAndEndsOnTheCloseRequest) {
   const auto status = process->wait_exit(20s);
   ASSERT_TRUE(status);
   EXPECT_EQ(*status, 0) << process->standard_error();
+}
+
+// Full screen holds off the screen saver (and with it the display's power saving); the window gives
+// them back. The server's saver comes on after a second without input.
+TEST_F(ProgramInWindow, FullScreenHoldsOffTheScreenSaverAndTheWindowGivesItBack) {
+  start("script");
+  run("mode");
+  ASSERT_TRUE(client.wait_for_size(window, 640, 480));
+  client.set_input_focus(window);
+  ASSERT_TRUE(client.wait_for_focus(window));
+  client.set_screen_saver_timeout(1);
+  const auto saver_comes_on = [&] { return wait_until([&] { return client.screen_saver_state() == "on"; }, 10s); };
+  EXPECT_TRUE(saver_comes_on()) << "in the window";
+
+  client.type_key("Return", {"Alt_L"});
+  const WindowGeometry screen_size = client.screen_size();
+  ASSERT_TRUE(client.wait_for_size(window, screen_size.width, screen_size.height));
+  // The saver was held off before the window grew; after three times its timeout it is still off.
+  std::this_thread::sleep_for(3s);
+  EXPECT_EQ(client.screen_saver_state(), "off") << "in full screen";
+
+  for (int press = 0; press < 4; ++press) client.type_key("Return", {"Alt_L"});
+  ASSERT_TRUE(client.wait_for_size(window, 640, 480));
+  EXPECT_TRUE(saver_comes_on()) << "back in the window";
+  client.set_screen_saver_timeout(0);
+  EXPECT_EQ(client.window_class(window), std::string("election-board\0election-board\0", 30));
 }
 
 class ErrorReport : public ProgramInWindow {

@@ -83,6 +83,8 @@ void expect_installed(const fs::path& root, const fs::path& prefix) {
   EXPECT_EQ(entry.count("Type") ? entry.at("Type") : "", "Application");
   EXPECT_EQ(entry.count("Exec") ? entry.at("Exec") : "", "election-board");
   EXPECT_EQ(entry.count("Terminal") ? entry.at("Terminal") : "", "false");
+  // The window's class, by which a desktop ties the running board to its entry.
+  EXPECT_EQ(entry.count("StartupWMClass") ? entry.at("StartupWMClass") : "", "election-board");
   std::ifstream notice(base / "share/doc/election-board/NOTICE");
   std::stringstream text;
   text << notice.rdbuf();

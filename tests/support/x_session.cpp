@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/scrnsaver.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -400,6 +401,108 @@ void XClient::ask_window_manager_to_close(XWindow window) {
   // Source 2: from a pager or task bar.
   send_client_message(display_, DefaultRootWindow(display_), window, "_NET_CLOSE_WINDOW", CurrentTime, 2,
                       SubstructureRedirectMask | SubstructureNotifyMask);
+}
+
+namespace {
+
+// A request to the window manager about `window`, from a pager or task bar.
+void ask_window_manager(Display* display, Window window, const char* type, std::array<long, 5> data) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, type, False);
+  event.xclient.format = 32;
+  for (int i = 0; i < 5; ++i) event.xclient.data.l[i] = data[i];
+  XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  XFlush(display);
+}
+
+constexpr long net_wm_state_add = 1;
+constexpr long from_pager = 2;
+
+}  // namespace
+
+void XClient::ask_to_maximize(XWindow window) {
+  ask_window_manager(display_, window, "_NET_WM_STATE",
+                     {net_wm_state_add, static_cast<long>(XInternAtom(display_, "_NET_WM_STATE_MAXIMIZED_VERT", False)),
+                      static_cast<long>(XInternAtom(display_, "_NET_WM_STATE_MAXIMIZED_HORZ", False)), from_pager, 0});
+}
+
+void XClient::ask_to_resize(XWindow window, int width, int height) {
+  // The width and height given, the window's own gravity.
+  const long flags = (1 << 10) | (1 << 11) | (from_pager << 12);
+  ask_window_manager(display_, window, "_NET_MOVERESIZE_WINDOW", {flags, 0, 0, width, height});
+}
+
+void XClient::ask_to_add_state(XWindow window, const std::string& state) {
+  ask_window_manager(
+      display_, window, "_NET_WM_STATE",
+      {net_wm_state_add, static_cast<long>(XInternAtom(display_, state.c_str(), False)), 0, from_pager, 0});
+}
+
+bool XClient::wait_for_state(XWindow window, const std::string& state, std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  for (;;) {
+    const auto states = atom_names(window, "_NET_WM_STATE");
+    if (std::find(states.begin(), states.end(), state) != states.end()) return true;
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+}
+
+bool XClient::sync_with_window_manager(std::chrono::milliseconds timeout) {
+  const Window probe = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
+  ask_window_manager(display_, probe, "_NET_REQUEST_FRAME_EXTENTS", {0, 0, 0, 0, 0});
+  const auto deadline = Clock::now() + timeout;
+  bool answered = false;
+  while (!(answered = !read_property(display_, probe, "_NET_FRAME_EXTENTS", XA_CARDINAL).items.empty()) &&
+         Clock::now() < deadline)
+    std::this_thread::sleep_for(10ms);
+  XDestroyWindow(display_, probe);
+  XFlush(display_);
+  return answered;
+}
+
+bool XClient::sync_with_window_manager_by_state(XWindow window, std::chrono::milliseconds timeout) {
+  const long sticky = static_cast<long>(XInternAtom(display_, "_NET_WM_STATE_STICKY", False));
+  ask_window_manager(display_, window, "_NET_WM_STATE", {net_wm_state_add, sticky, 0, from_pager, 0});
+  const bool answered = wait_for_state(window, "_NET_WM_STATE_STICKY", timeout);
+  ask_window_manager(display_, window, "_NET_WM_STATE", {0, sticky, 0, from_pager, 0});
+  return answered;
+}
+
+XClient::SizeLimits XClient::size_limits(XWindow window) {
+  XSizeHints hints{};
+  long supplied = 0;
+  SizeLimits limits;
+  if (XGetWMNormalHints(display_, window, &hints, &supplied) == 0) return limits;
+  if ((hints.flags & PMinSize) != 0) limits.min_width = hints.min_width, limits.min_height = hints.min_height;
+  if ((hints.flags & PMaxSize) != 0) limits.max_width = hints.max_width, limits.max_height = hints.max_height;
+  return limits;
+}
+
+std::string XClient::window_class(XWindow window) {
+  return read_property(display_, window, "WM_CLASS", XA_STRING).bytes;
+}
+
+std::vector<unsigned long> XClient::cardinals(XWindow window, const std::string& property) {
+  // Xlib hands 32-bit items over in longs, sign-extended.
+  std::vector<unsigned long> items = read_property(display_, window, property, XA_CARDINAL).items;
+  for (unsigned long& item : items) item &= 0xFFFFFFFFul;
+  return items;
+}
+
+std::string XClient::screen_saver_state() {
+  int event_base = 0, error_base = 0;
+  if (!XScreenSaverQueryExtension(display_, &event_base, &error_base)) return "";
+  XScreenSaverInfo info{};
+  if (XScreenSaverQueryInfo(display_, DefaultRootWindow(display_), &info) == 0) return "";
+  return info.state == ScreenSaverOn ? "on" : info.state == ScreenSaverOff ? "off" : "disabled";
+}
+
+void XClient::set_screen_saver_timeout(int seconds) {
+  XSetScreenSaver(display_, seconds, 0, DontPreferBlanking, AllowExposures);
+  XSync(display_, False);
 }
 
 bool XClient::window_manager_running(std::chrono::milliseconds timeout) {

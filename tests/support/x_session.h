@@ -107,6 +107,32 @@ class XClient {
   void send_close_request(XWindow window);
   // Asks the window manager to close the window, as a task bar does (_NET_CLOSE_WINDOW).
   void ask_window_manager_to_close(XWindow window);
+  // Asks the window manager, as a pager or task bar does, to maximise the window, to resize it, or to
+  // add a state to it (_NET_WM_STATE_DEMANDS_ATTENTION, say).
+  void ask_to_maximize(XWindow window);
+  void ask_to_resize(XWindow window, int width, int height);
+  void ask_to_add_state(XWindow window, const std::string& state);
+  // Waits until the window's _NET_WM_STATE names `state`; false on timeout.
+  bool wait_for_state(XWindow window, const std::string& state, std::chrono::milliseconds timeout = 5s);
+  // Waits until the window manager has dealt with the requests sent before: it answers a later one,
+  // _NET_REQUEST_FRAME_EXTENTS about a window of this client's. False on timeout, as with a manager
+  // that does not answer that request.
+  bool sync_with_window_manager(std::chrono::milliseconds timeout = 5s);
+  // The same, for managers that do not answer it (fluxbox): `window` is made sticky and back.
+  bool sync_with_window_manager_by_state(XWindow window, std::chrono::milliseconds timeout = 5s);
+  // WM_NORMAL_HINTS: the minimum and maximum sizes, 0 where they are not given.
+  struct SizeLimits {
+    int min_width = 0, min_height = 0, max_width = 0, max_height = 0;
+  };
+  SizeLimits size_limits(XWindow window);
+  // WM_CLASS: the instance name and the class name, with a NUL between them.
+  std::string window_class(XWindow window);
+  // A CARDINAL-list property, such as _NET_WM_ICON.
+  std::vector<unsigned long> cardinals(XWindow window, const std::string& property);
+  // The screen saver as MIT-SCREEN-SAVER reports it: "off", "on", "disabled" (suspended or no
+  // timeout), or "" without the extension. set_screen_saver_timeout sets the server's idle time.
+  std::string screen_saver_state();
+  void set_screen_saver_timeout(int seconds);
   // Waits until a window manager announces itself on the root window (_NET_SUPPORTING_WM_CHECK).
   bool window_manager_running(std::chrono::milliseconds timeout = 5s);
   // The names of the atoms in an ATOM-list property.

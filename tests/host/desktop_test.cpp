@@ -1,0 +1,299 @@
+// The program under real window managers, each started on the test's X server in turn: the window held
+// to the frame's size, every full-screen step, the close request with and without an error report open,
+// and the report keeping the focus. The managers are openbox, fluxbox and i3, or the one that
+// ELECTION_DESKTOP names (./dev check-desktops runs the same checks under others that way).
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "screen/box.h"
+#include "tests/host/program_window.h"
+#include "tests/host/test_picture.h"
+
+namespace test_support {
+namespace {
+
+constexpr std::uint32_t black = 0x000000, white = 0xFFFFFF;
+
+struct Desktop {
+  std::string name;
+  std::vector<std::string> command;  // empty: the display's own, already running (a Wayland compositor)
+  // The manager gives the window a size of its own (tiling, kiosk): the board is scaled to fit there,
+  // and the place it had is the manager's to choose.
+  bool imposes_size = false;
+  bool answers_frame_extents = true;  // else the test's requests are followed by a state's change
+};
+
+void PrintTo(const Desktop& desktop, std::ostream* out) { *out << desktop.name; }
+
+// i3's stock configuration takes Alt+Enter for itself; here its modifier is the Windows key.
+constexpr const char* i3_configuration = R"(# i3 config file (v4)
+set $mod Mod4
+font pango:monospace 8
+floating_modifier $mod
+bindsym $mod+Return exec true
+)";
+
+std::vector<Desktop> desktops() {
+  if (const char* named = std::getenv("ELECTION_DESKTOP")) {
+    const char* command = std::getenv("ELECTION_DESKTOP_COMMAND");
+    const char* imposes = std::getenv("ELECTION_DESKTOP_IMPOSES_SIZE");
+    const char* extents = std::getenv("ELECTION_DESKTOP_ANSWERS_FRAME_EXTENTS");
+    Desktop desktop{named,
+                    {},
+                    imposes != nullptr && std::string(imposes) == "1",
+                    extents == nullptr || std::string(extents) != "0"};
+    if (command != nullptr && *command != '\0') desktop.command = {"sh", "-c", std::string("exec ") + command};
+    return {desktop};
+  }
+  return {{"openbox", {"openbox", "--sm-disable"}, false},
+          {"fluxbox", {"fluxbox"}, false, false},
+          {"i3", {"i3", "-c", "I3_CONFIGURATION"}, true}};
+}
+
+// A home of its own for the manager, which writes its settings there. fluxbox is given no wallpaper,
+// whose setter would otherwise leave a message window behind on a bare server.
+class ManagerHome {
+ public:
+  ManagerHome() {
+    char pattern[] = "/tmp/election-desktop-XXXXXX";
+    path_ = mkdtemp(pattern);
+    std::ofstream(path_ + "/i3.conf") << i3_configuration;
+    std::filesystem::create_directory(path_ + "/.fluxbox");
+    std::ofstream(path_ + "/.fluxbox/init") << "session.styleOverlay: " << path_ << "/.fluxbox/overlay\n";
+    std::ofstream(path_ + "/.fluxbox/overlay") << "background: none\n";
+  }
+  ~ManagerHome() { std::filesystem::remove_all(path_); }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// Every pixel within `reach` of (x, y) has its colour.
+bool uniform_around(const Image& frame, int x, int y, int reach) {
+  for (int dy = -reach; dy <= reach; ++dy)
+    for (int dx = -reach; dx <= reach; ++dx)
+      if (frame.at(x + dx, y + dy) != frame.at(x, y)) return false;
+  return true;
+}
+
+// The frame scaled to fit the window with its aspect kept, centred, black beside it: each frame pixel
+// whose neighbours share its colour shows at the centre of the pixels it covers (or, scaled down, at
+// the pixel that covers it, which samples one of those neighbours).
+::testing::AssertionResult scaled_to_fit(const Image& window, const Image& frame) {
+  const double scale =
+      std::min(static_cast<double>(window.width) / frame.width, static_cast<double>(window.height) / frame.height);
+  const double left = (window.width - frame.width * scale) / 2, top = (window.height - frame.height * scale) / 2;
+  const int reach = 1 + static_cast<int>(std::ceil(1 / scale));
+  for (int y = reach; y < frame.height - reach; y += 7) {
+    for (int x = reach; x < frame.width - reach; x += 7) {
+      const std::uint32_t colour = frame.at(x, y);
+      if (!uniform_around(frame, x, y, reach)) continue;
+      const int wx = static_cast<int>(left + (x + 0.5) * scale), wy = static_cast<int>(top + (y + 0.5) * scale);
+      if (window.at(wx, wy) != colour) {
+        char where[160];
+        std::snprintf(where, sizeof where, "frame pixel (%d, %d) %06X shows at (%d, %d) of %dx%d as %06X", x, y, colour,
+                      wx, wy, window.width, window.height, window.at(wx, wy));
+        return ::testing::AssertionFailure() << where;
+      }
+    }
+  }
+  const int bar = static_cast<int>(left) - 1, band = static_cast<int>(top) - 1;
+  for (int y = 0; y < window.height; y += 5)
+    for (int x = 0; x < bar; x += 5)
+      if (window.at(x, y) != black || window.at(window.width - 1 - x, y) != black)
+        return ::testing::AssertionFailure() << "the sides are not black at x " << x << ", y " << y;
+  for (int y = 0; y < band; y += 5)
+    for (int x = 0; x < window.width; x += 5)
+      if (window.at(x, y) != black || window.at(x, window.height - 1 - y) != black)
+        return ::testing::AssertionFailure() << "the bands are not black at x " << x << ", y " << y;
+  return ::testing::AssertionSuccess();
+}
+
+class OnDesktop : public ProgramInWindow, public ::testing::WithParamInterface<Desktop> {
+ protected:
+  void SetUp() override {
+    const Desktop& desktop = GetParam();
+    if (!desktop.command.empty()) {
+      std::vector<std::string> command = desktop.command;
+      for (auto& word : command)
+        if (word == "I3_CONFIGURATION") word = home.path() + "/i3.conf";
+      manager = std::make_unique<ChildProcess>(command, std::vector<std::string>{"HOME=" + home.path()});
+      ASSERT_TRUE(client.window_manager_running()) << desktop.name << " did not start";
+    }
+    start("script");
+    run("mode");
+    run("picture");
+    run("outline");
+    draw_test_picture(screen);
+    draw_box(screen, 0, 0, 639, 479, 15, draw_mode_outline);
+    ASSERT_TRUE(shows_the_frame("start"));
+    client.set_input_focus(window);
+    ASSERT_TRUE(client.wait_for_focus(window));
+  }
+
+  // In a window: the frame 1:1 in a window of its size, or scaled to fit where the manager imposes
+  // another size.
+  ::testing::AssertionResult shows_the_frame(const std::string& name) {
+    const Image frame = expected_image(screen);
+    if (!GetParam().imposes_size) {
+      if (!client.wait_for_size(window, 640, 480)) {
+        const WindowGeometry size = client.geometry(window);
+        return ::testing::AssertionFailure() << "the window is " << size.width << "x" << size.height;
+      }
+      return window_shows(client, window, frame, name);
+    }
+    return eventually_shows(
+        client, window, name, [&](const Image& image) { return static_cast<bool>(scaled_to_fit(image, frame)); },
+        [&](const Image& image) { return std::string(scaled_to_fit(image, frame).message()); });
+  }
+
+  void wait_for_manager() {
+    EXPECT_TRUE(GetParam().answers_frame_extents ? client.sync_with_window_manager()
+                                                 : client.sync_with_window_manager_by_state(window))
+        << "no answer from the manager";
+  }
+
+  XWindow raise_report(int line) {
+    process->write_line("error " + std::to_string(line));
+    const auto box = client.find_window("Unhandled Error #5");
+    EXPECT_TRUE(box);
+    if (!box) return 0;
+    EXPECT_TRUE(client.wait_for_focus(*box)) << "the report has not the focus";
+    return *box;
+  }
+
+  ManagerHome home;
+  std::unique_ptr<ChildProcess> manager;
+};
+
+TEST_P(OnDesktop, HoldsItsSizeAgainstAMaximiseAndAResize) {
+  const auto limits = client.size_limits(window);
+  EXPECT_EQ(limits.min_width, 640);
+  EXPECT_EQ(limits.min_height, 480);
+  EXPECT_EQ(limits.max_width, 640);
+  EXPECT_EQ(limits.max_height, 480);
+  EXPECT_EQ(client.window_class(window), std::string("election-board\0election-board\0", 30));
+
+  client.ask_to_maximize(window);
+  wait_for_manager();
+  EXPECT_TRUE(shows_the_frame("after-maximise"));
+  client.ask_to_resize(window, 1000, 700);
+  wait_for_manager();
+  EXPECT_TRUE(shows_the_frame("after-resize"));
+}
+
+TEST_P(OnDesktop, StepsThroughEveryFullScreenStepAndBackToWhereItWas) {
+  const WindowGeometry before = client.geometry(window), screen_size = client.screen_size();
+  std::set<std::uint32_t> palette_colours;
+  for (const auto& entry : screen.surface->palette) palette_colours.insert(entry.load());
+  auto only_palette_colours = [&](const Image& image) {
+    return std::all_of(image.pixels.begin(), image.pixels.end(),
+                       [&](std::uint32_t pixel) { return palette_colours.count(pixel) != 0; });
+  };
+  auto full_size = [&](const Image& image) {
+    return image.width == screen_size.width && image.height == screen_size.height;
+  };
+  auto stretched = [&](const Image& image) {
+    return full_size(image) && image.at(0, image.height / 2) == white &&
+           image.at(image.width - 1, image.height / 2) == white;
+  };
+  auto aspect_kept = [&](const Image& image) {
+    return full_size(image) && image.at(0, image.height / 2) == black &&
+           image.at(image.width - 1, image.height / 2) == black && image.at(image.width / 2, 0) == white;
+  };
+  struct Step {
+    const char* name;
+    std::function<bool(const Image&)> shows;
+  };
+  const Step steps[] = {
+      {"stretched", [&](const Image& image) { return stretched(image) && only_palette_colours(image); }},
+      {"stretched-smooth", [&](const Image& image) { return stretched(image) && !only_palette_colours(image); }},
+      {"aspect-kept", [&](const Image& image) { return aspect_kept(image) && only_palette_colours(image); }},
+      {"aspect-kept-smooth", [&](const Image& image) { return aspect_kept(image) && !only_palette_colours(image); }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    client.type_key("Return", {"Alt_L"});
+    EXPECT_TRUE(eventually_shows(client, window, step.name, step.shows));
+  }
+  client.type_key("Return", {"Alt_L"});
+  EXPECT_TRUE(shows_the_frame("windowed-again"));
+  if (!GetParam().imposes_size) {
+    const WindowGeometry after = client.geometry(window);
+    EXPECT_EQ(after.x, before.x);
+    EXPECT_EQ(after.y, before.y);
+    EXPECT_GE(after.x, 0);
+    EXPECT_GE(after.y, 0);
+    EXPECT_LE(after.x + after.width, screen_size.width);
+    EXPECT_LE(after.y + after.height, screen_size.height);
+  }
+}
+
+TEST_P(OnDesktop, CloseRequestEndsItWithStatusZero) {
+  client.ask_window_manager_to_close(window);
+  const auto status = process->wait_exit(5s);
+  ASSERT_TRUE(status) << "still running 5 s after the close request";
+  EXPECT_EQ(*status, 0) << process->standard_error();
+}
+
+// Closing the window answers an open report: the program ends at once, and the report goes with it.
+TEST_P(OnDesktop, CloseRequestWithTheReportOpenEndsItWithStatusZero) {
+  const XWindow box = raise_report(22);
+  ASSERT_NE(box, 0u);
+  const auto asked = Clock::now();
+  client.ask_window_manager_to_close(window);
+  const auto status = process->wait_exit(5s);
+  ASSERT_TRUE(status) << "still running 5 s after the close request";
+  EXPECT_EQ(*status, 0) << process->standard_error();
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked).count();
+  RecordProperty("close_with_report_ms", static_cast<int>(took));
+  EXPECT_TRUE(client.window_gone(box, 5s));
+}
+
+TEST_P(OnDesktop, TheReportKeepsTheFocusWhenTheWindowIsClicked) {
+  const XWindow box = raise_report(30);
+  ASSERT_NE(box, 0u);
+  client.click(window, 320, 40);
+  EXPECT_TRUE(client.wait_for_focus(box)) << "the focus stayed with " << client.input_focus();
+  client.type_key("Return");
+  EXPECT_TRUE(process->wait_for_line("continued after line 30"));
+}
+
+TEST_P(OnDesktop, AReportRaisedInFullScreenShowsAboveTheBoardWithTheFocus) {
+  client.type_key("Return", {"Alt_L"});
+  const WindowGeometry screen_size = client.screen_size();
+  ASSERT_TRUE(client.wait_for_size(window, screen_size.width, screen_size.height));
+  const XWindow box = raise_report(40);
+  ASSERT_NE(box, 0u);
+  // What the screen shows where the report is, is the report.
+  const WindowGeometry at = client.geometry(box);
+  const auto report_shown = [&](const Image&) {
+    const Image own = client.capture(box, 4, 4, 1, 1);
+    const Image seen = client.capture(client.root_window(), at.x + 4, at.y + 4, 1, 1);
+    return !own.pixels.empty() && !seen.pixels.empty() && own.pixels[0] == seen.pixels[0] && own.pixels[0] != white;
+  };
+  EXPECT_TRUE(client.wait_until_shown(box, report_shown)) << "the report is hidden behind the board";
+  client.type_key("y");
+  EXPECT_TRUE(process->wait_for_line("continued after line 40"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, OnDesktop, ::testing::ValuesIn(desktops()),
+                         [](const ::testing::TestParamInfo<Desktop>& info) {
+                           std::string name;
+                           for (const char c : info.param.name) name += std::isalnum(c) ? c : '_';
+                           return name;
+                         });
+
+}  // namespace
+}  // namespace test_support
