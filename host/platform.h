@@ -55,7 +55,8 @@ struct ProgramWindowPlace {
 // Window thread. One round trip to the display.
 ProgramWindowPlace read_window_place();
 
-// Window thread. Does not block. Asks for the client area's top-left corner at (x, y) on the screen.
+// Window thread. One round trip to the display. Asks for the client area's top-left corner at (x, y)
+// on the screen.
 void move_window(std::int32_t x, std::int32_t y);
 
 // Window thread. Does not block. While `awake`, the screen saver and the display's power saving stay

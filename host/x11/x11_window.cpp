@@ -37,14 +37,10 @@ constexpr unsigned long motif_decoration_title = 8;
 constexpr unsigned long motif_decoration_menu = 16;
 constexpr unsigned long motif_decoration_minimize = 32;
 
-// The size hints. Static gravity: the place the window is moved to is its client area's, whatever
-// frame the window manager draws around it.
 void set_size_hints(bool fixed, int width, int height) {
   XSizeHints hints{};
-  hints.flags = PWinGravity;
-  hints.win_gravity = StaticGravity;
   if (fixed) {
-    hints.flags |= PSize | PMinSize | PMaxSize;
+    hints.flags = PSize | PMinSize | PMaxSize;
     hints.width = hints.min_width = hints.max_width = width;
     hints.height = hints.min_height = hints.max_height = height;
   }
@@ -142,9 +138,48 @@ ProgramWindowPlace read_window_place() {
   return place;
 }
 
+namespace {
+
+// Whether the window manager running says it supports the request named.
+bool manager_supports(const char* request) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  bool supported = false;
+  if (XGetWindowProperty(window_display, DefaultRootWindow(window_display), atom(window_display, "_NET_SUPPORTED"), 0,
+                         4096, False, XA_ATOM, &type, &format, &count, &after, &data) == Success &&
+      data != nullptr) {
+    const Atom wanted = atom(window_display, request);
+    const auto* atoms = reinterpret_cast<const Atom*>(data);
+    for (unsigned long i = 0; i < count && !supported; ++i) supported = atoms[i] == wanted;
+    XFree(data);
+  }
+  return supported;
+}
+
+}  // namespace
+
 void move_window(std::int32_t x, std::int32_t y) {
   if (window_display == nullptr) return;
-  XMoveWindow(window_display, window, x, y);
+  if (manager_supports("_NET_MOVERESIZE_WINDOW")) {
+    // Static gravity: the place is the client area's, whatever frame the manager draws around it.
+    constexpr long static_gravity = StaticGravity, x_given = 1 << 8, y_given = 1 << 9, from_application = 1 << 12;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = atom(window_display, "_NET_MOVERESIZE_WINDOW");
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_gravity | x_given | y_given | from_application;
+    event.xclient.data.l[1] = x;
+    event.xclient.data.l[2] = y;
+    XSendEvent(window_display, DefaultRootWindow(window_display), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  } else {
+    // Without a manager (or with one that does not take that request) the window goes where it is
+    // moved to.
+    XMoveWindow(window_display, window, x, y);
+  }
   XFlush(window_display);
 }
 

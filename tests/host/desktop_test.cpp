@@ -128,7 +128,9 @@ class OnDesktop : public ProgramInWindow, public ::testing::WithParamInterface<D
       std::vector<std::string> command = desktop.command;
       for (auto& word : command)
         if (word == "I3_CONFIGURATION") word = home.path() + "/i3.conf";
-      manager = std::make_unique<ChildProcess>(command, std::vector<std::string>{"HOME=" + home.path()});
+      // The manager of the test before may still be going.
+      ASSERT_TRUE(client.wait_for_no_window_manager());
+      manager = std::make_unique<ChildProcess>(command, std::vector<std::string>{"HOME=" + home.path()}, "", true);
       ASSERT_TRUE(client.window_manager_running()) << desktop.name << " did not start";
     }
     start("script");
@@ -156,6 +158,12 @@ class OnDesktop : public ProgramInWindow, public ::testing::WithParamInterface<D
     return eventually_shows(
         client, window, name, [&](const Image& image) { return static_cast<bool>(scaled_to_fit(image, frame)); },
         [&](const Image& image) { return std::string(scaled_to_fit(image, frame).message()); });
+  }
+
+  std::string placed_at() {
+    const WindowGeometry at = client.geometry(window);
+    return "the window is " + std::to_string(at.width) + "x" + std::to_string(at.height) + " at (" +
+           std::to_string(at.x) + ", " + std::to_string(at.y) + ")";
   }
 
   void wait_for_manager() {
@@ -225,14 +233,14 @@ TEST_P(OnDesktop, StepsThroughEveryFullScreenStepAndBackToWhereItWas) {
   for (const Step& step : steps) {
     SCOPED_TRACE(step.name);
     client.type_key("Return", {"Alt_L"});
-    EXPECT_TRUE(eventually_shows(client, window, step.name, step.shows));
+    EXPECT_TRUE(eventually_shows(client, window, step.name, step.shows)) << placed_at();
   }
   client.type_key("Return", {"Alt_L"});
   EXPECT_TRUE(shows_the_frame("windowed-again"));
   if (!GetParam().imposes_size) {
     const WindowGeometry after = client.geometry(window);
-    EXPECT_EQ(after.x, before.x);
-    EXPECT_EQ(after.y, before.y);
+    EXPECT_EQ(after.x, before.x) << placed_at();
+    EXPECT_EQ(after.y, before.y) << placed_at();
     EXPECT_GE(after.x, 0);
     EXPECT_GE(after.y, 0);
     EXPECT_LE(after.x + after.width, screen_size.width);
@@ -265,7 +273,9 @@ TEST_P(OnDesktop, TheReportKeepsTheFocusWhenTheWindowIsClicked) {
   const XWindow box = raise_report(30);
   ASSERT_NE(box, 0u);
   client.click(window, 320, 40);
-  EXPECT_TRUE(client.wait_for_focus(box)) << "the focus stayed with " << client.input_focus();
+  wait_for_manager();  // it has dealt with the click, and given the window the focus if it does
+  EXPECT_TRUE(client.wait_for_focus(box)) << "the focus stayed with " << client.input_focus() << "\n"
+                                          << process->standard_error();
   client.type_key("Return");
   EXPECT_TRUE(process->wait_for_line("continued after line 30"));
 }

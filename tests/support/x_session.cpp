@@ -37,7 +37,7 @@ int milliseconds_left(Clock::time_point deadline) {
 }
 
 pid_t spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
-            posix_spawn_file_actions_t* actions) {
+            posix_spawn_file_actions_t* actions, bool own_process_group = false) {
   std::vector<std::string> variables = environment;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string variable = *entry;
@@ -51,8 +51,15 @@ pid_t spawn(const std::vector<std::string>& arguments, const std::vector<std::st
   argv.push_back(nullptr);
   for (const auto& variable : variables) envp.push_back(const_cast<char*>(variable.c_str()));
   envp.push_back(nullptr);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  if (own_process_group) {
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+  }
   pid_t pid = -1;
-  const int failure = posix_spawnp(&pid, argv[0], actions, nullptr, argv.data(), envp.data());
+  const int failure = posix_spawnp(&pid, argv[0], actions, &attributes, argv.data(), envp.data());
+  posix_spawnattr_destroy(&attributes);
   if (failure != 0) {
     errno = failure;
     fail("cannot start " + arguments[0]);
@@ -154,7 +161,8 @@ XServer::~XServer() {
 // --- ChildProcess ----------------------------------------------------------------------------------
 
 ChildProcess::ChildProcess(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
-                           const std::string& directory) {
+                           const std::string& directory, bool own_process_group)
+    : own_process_group_(own_process_group) {
   int in[2], out[2], err[2];
   if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) fail("pipe");
   posix_spawn_file_actions_t actions;
@@ -165,7 +173,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& arguments, const std:
   // Only its standard streams: nothing the test runner left open reaches the program.
   posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
-  pid_ = spawn(arguments, environment, &actions);
+  pid_ = spawn(arguments, environment, &actions, own_process_group);
   posix_spawn_file_actions_destroy(&actions);
   close(in[0]);
   close(out[1]);
@@ -178,6 +186,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& arguments, const std:
 }
 
 ChildProcess::~ChildProcess() {
+  if (own_process_group_) kill(-pid_, SIGKILL);  // with whatever it started
   if (!status_) {
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
@@ -505,14 +514,30 @@ void XClient::set_screen_saver_timeout(int seconds) {
   XSync(display_, False);
 }
 
+bool XClient::wait_for_no_window_manager(std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  while (window_manager_running(0ms)) {
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+  // What the last one left on the root window would pass for the next one's, half started.
+  XDeleteProperty(display_, DefaultRootWindow(display_), XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", False));
+  XDeleteProperty(display_, DefaultRootWindow(display_), XInternAtom(display_, "_NET_SUPPORTED", False));
+  XSync(display_, False);
+  return true;
+}
+
 bool XClient::window_manager_running(std::chrono::milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;
   for (;;) {
     const auto check =
         read_property(display_, DefaultRootWindow(display_), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).items;
-    // A window manager that has gone leaves the property behind, naming a window that is gone too.
+    // A window manager that has gone leaves the property behind, naming a window that is gone too. One
+    // that is starting may have named its window before it says what it supports.
     XWindowAttributes attributes;
-    if (check.size() == 1 && XGetWindowAttributes(display_, check[0], &attributes) != 0) return true;
+    if (check.size() == 1 && XGetWindowAttributes(display_, check[0], &attributes) != 0 &&
+        !read_property(display_, DefaultRootWindow(display_), "_NET_SUPPORTED", XA_ATOM).items.empty())
+      return true;
     if (Clock::now() >= deadline) return false;
     std::this_thread::sleep_for(10ms);
   }

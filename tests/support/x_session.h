@@ -46,9 +46,10 @@ class XServer {
 class ChildProcess {
  public:
   // `environment` entries (NAME=value) are added to this process's environment; `directory`, when
-  // given, is its working directory.
+  // given, is its working directory. In a process group of its own, it is ended with every process it
+  // started (a window manager's session bus, say).
   ChildProcess(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {},
-               const std::string& directory = "");
+               const std::string& directory = "", bool own_process_group = false);
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
@@ -70,6 +71,7 @@ class ChildProcess {
   int input_ = -1, output_ = -1, error_ = -1;
   std::string buffered_, error_text_;
   std::optional<int> status_;
+  bool own_process_group_ = false;
 };
 
 struct WindowGeometry {
@@ -133,7 +135,11 @@ class XClient {
   // timeout), or "" without the extension. set_screen_saver_timeout sets the server's idle time.
   std::string screen_saver_state();
   void set_screen_saver_timeout(int seconds);
-  // Waits until a window manager announces itself on the root window (_NET_SUPPORTING_WM_CHECK).
+  // Waits until no window manager is left (its check window is gone), then clears what it left on the
+  // root window; false on timeout.
+  bool wait_for_no_window_manager(std::chrono::milliseconds timeout = 5s);
+  // Waits until a window manager announces itself on the root window (_NET_SUPPORTING_WM_CHECK) and
+  // says what it supports (_NET_SUPPORTED).
   bool window_manager_running(std::chrono::milliseconds timeout = 5s);
   // The names of the atoms in an ATOM-list property.
   std::vector<std::string> atom_names(XWindow window, const std::string& property);
