@@ -18,6 +18,7 @@
 #include "screen/box.h"
 #include "tests/host/program_window.h"
 #include "tests/host/test_picture.h"
+#include "tests/support/wait_until.h"
 
 namespace test_support {
 namespace {
@@ -30,7 +31,13 @@ struct Desktop {
   // The manager gives the window a size of its own (tiling, kiosk): the board is scaled to fit there,
   // and the place it had is the manager's to choose.
   bool imposes_size = false;
-  bool answers_frame_extents = true;  // else the test's requests are followed by a state's change
+  // The state the test adds to the window and takes off again to know that the manager has dealt
+  // with its requests; empty where the manager answers _NET_REQUEST_FRAME_EXTENTS instead, "none"
+  // where it answers neither (then only what follows a request is checked).
+  std::string sync_state;
+  // The display gives the focus to windows (a headless compositor's may not): else keys are sent to
+  // the window they are meant for, and what the focus does is not checked.
+  bool gives_focus = true;
 };
 
 void PrintTo(const Desktop& desktop, std::ostream* out) { *out << desktop.name; }
@@ -47,17 +54,19 @@ std::vector<Desktop> desktops() {
   if (const char* named = std::getenv("ELECTION_DESKTOP")) {
     const char* command = std::getenv("ELECTION_DESKTOP_COMMAND");
     const char* imposes = std::getenv("ELECTION_DESKTOP_IMPOSES_SIZE");
-    const char* extents = std::getenv("ELECTION_DESKTOP_ANSWERS_FRAME_EXTENTS");
+    const char* sync_state = std::getenv("ELECTION_DESKTOP_SYNC_STATE");
+    const char* focus = std::getenv("ELECTION_DESKTOP_GIVES_FOCUS");
     Desktop desktop{named,
                     {},
                     imposes != nullptr && std::string(imposes) == "1",
-                    extents == nullptr || std::string(extents) != "0"};
+                    sync_state != nullptr ? sync_state : "",
+                    focus == nullptr || std::string(focus) != "0"};
     if (command != nullptr && *command != '\0') desktop.command = {"sh", "-c", std::string("exec ") + command};
     return {desktop};
   }
-  return {{"openbox", {"openbox", "--sm-disable"}, false},
-          {"fluxbox", {"fluxbox"}, false, false},
-          {"i3", {"i3", "-c", "I3_CONFIGURATION"}, true}};
+  return {{"openbox", {"openbox", "--sm-disable"}, false, "", true},
+          {"fluxbox", {"fluxbox"}, false, "_NET_WM_STATE_STICKY", true},
+          {"i3", {"i3", "-c", "I3_CONFIGURATION"}, true, "", true}};
 }
 
 // A home of its own for the manager, which writes its settings there. fluxbox is given no wallpaper,
@@ -140,8 +149,28 @@ class OnDesktop : public ProgramInWindow, public ::testing::WithParamInterface<D
     draw_test_picture(screen);
     draw_box(screen, 0, 0, 639, 479, 15, draw_mode_outline);
     ASSERT_TRUE(shows_the_frame("start"));
-    client.set_input_focus(window);
-    ASSERT_TRUE(client.wait_for_focus(window));
+    if (GetParam().gives_focus) {
+      client.set_input_focus(window);
+      ASSERT_TRUE(client.wait_for_focus(window));
+    }
+  }
+
+  // A key typed into `target`, as a person types it where the display gives it the focus.
+  void type(XWindow target, const std::string& key, const std::vector<std::string>& modifiers = {}) {
+    if (GetParam().gives_focus)
+      client.type_key(key, modifiers);
+    else
+      client.send_key(target, key, modifiers);
+  }
+
+  // The window manager's close, as its close button or a task bar asks for it; where it offers no
+  // such request, its close request straight to the window.
+  void close_window() {
+    const auto supported = client.atom_names(client.root_window(), "_NET_SUPPORTED");
+    if (std::find(supported.begin(), supported.end(), "_NET_CLOSE_WINDOW") != supported.end())
+      client.ask_window_manager_to_close(window);
+    else
+      client.send_close_request(window);
   }
 
   // In a window: the frame 1:1 in a window of its size, or scaled to fit where the manager imposes
@@ -167,8 +196,10 @@ class OnDesktop : public ProgramInWindow, public ::testing::WithParamInterface<D
   }
 
   void wait_for_manager() {
-    EXPECT_TRUE(GetParam().answers_frame_extents ? client.sync_with_window_manager()
-                                                 : client.sync_with_window_manager_by_state(window))
+    const std::string& state = GetParam().sync_state;
+    if (state == "none") return;
+    EXPECT_TRUE(state.empty() ? client.sync_with_window_manager()
+                              : client.sync_with_window_manager_by_state(window, state))
         << "no answer from the manager";
   }
 
@@ -177,7 +208,9 @@ class OnDesktop : public ProgramInWindow, public ::testing::WithParamInterface<D
     const auto box = client.find_window("Unhandled Error #5");
     EXPECT_TRUE(box);
     if (!box) return 0;
-    EXPECT_TRUE(client.wait_for_focus(*box)) << "the report has not the focus";
+    if (GetParam().gives_focus) {
+      EXPECT_TRUE(client.wait_for_focus(*box)) << "the report has not the focus";
+    }
     return *box;
   }
 
@@ -232,10 +265,10 @@ TEST_P(OnDesktop, StepsThroughEveryFullScreenStepAndBackToWhereItWas) {
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.name);
-    client.type_key("Return", {"Alt_L"});
+    type(window, "Return", {"Alt_L"});
     EXPECT_TRUE(eventually_shows(client, window, step.name, step.shows)) << placed_at();
   }
-  client.type_key("Return", {"Alt_L"});
+  type(window, "Return", {"Alt_L"});
   EXPECT_TRUE(shows_the_frame("windowed-again"));
   if (!GetParam().imposes_size) {
     const WindowGeometry after = client.geometry(window);
@@ -249,7 +282,7 @@ TEST_P(OnDesktop, StepsThroughEveryFullScreenStepAndBackToWhereItWas) {
 }
 
 TEST_P(OnDesktop, CloseRequestEndsItWithStatusZero) {
-  client.ask_window_manager_to_close(window);
+  close_window();
   const auto status = process->wait_exit(5s);
   ASSERT_TRUE(status) << "still running 5 s after the close request";
   EXPECT_EQ(*status, 0) << process->standard_error();
@@ -260,7 +293,7 @@ TEST_P(OnDesktop, CloseRequestWithTheReportOpenEndsItWithStatusZero) {
   const XWindow box = raise_report(22);
   ASSERT_NE(box, 0u);
   const auto asked = Clock::now();
-  client.ask_window_manager_to_close(window);
+  close_window();
   const auto status = process->wait_exit(5s);
   ASSERT_TRUE(status) << "still running 5 s after the close request";
   EXPECT_EQ(*status, 0) << process->standard_error();
@@ -270,31 +303,25 @@ TEST_P(OnDesktop, CloseRequestWithTheReportOpenEndsItWithStatusZero) {
 }
 
 TEST_P(OnDesktop, TheReportKeepsTheFocusWhenTheWindowIsClicked) {
+  if (!GetParam().gives_focus) GTEST_SKIP() << "the display gives no window the focus";
   const XWindow box = raise_report(30);
   ASSERT_NE(box, 0u);
   client.click(window, 320, 40);
   wait_for_manager();  // it has dealt with the click, and given the window the focus if it does
   EXPECT_TRUE(client.wait_for_focus(box)) << "the focus stayed with " << client.input_focus() << "\n"
                                           << process->standard_error();
-  client.type_key("Return");
+  type(box, "Return");
   EXPECT_TRUE(process->wait_for_line("continued after line 30"));
 }
 
 TEST_P(OnDesktop, AReportRaisedInFullScreenShowsAboveTheBoardWithTheFocus) {
-  client.type_key("Return", {"Alt_L"});
+  type(window, "Return", {"Alt_L"});
   const WindowGeometry screen_size = client.screen_size();
   ASSERT_TRUE(client.wait_for_size(window, screen_size.width, screen_size.height));
   const XWindow box = raise_report(40);
   ASSERT_NE(box, 0u);
-  // What the screen shows where the report is, is the report.
-  const WindowGeometry at = client.geometry(box);
-  const auto report_shown = [&](const Image&) {
-    const Image own = client.capture(box, 4, 4, 1, 1);
-    const Image seen = client.capture(client.root_window(), at.x + 4, at.y + 4, 1, 1);
-    return !own.pixels.empty() && !seen.pixels.empty() && own.pixels[0] == seen.pixels[0] && own.pixels[0] != white;
-  };
-  EXPECT_TRUE(client.wait_until_shown(box, report_shown)) << "the report is hidden behind the board";
-  client.type_key("y");
+  EXPECT_TRUE(wait_until([&] { return client.stacked_above(box, window); }, 5s)) << "the report is beneath the board";
+  type(box, "y");
   EXPECT_TRUE(process->wait_for_line("continued after line 40"));
 }
 

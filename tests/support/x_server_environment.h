@@ -1,8 +1,12 @@
 #pragma once
 // One X server of its own for a whole test program, set up before its first test and taken down after
-// its last; it is the default display of the program and of the programs its tests start.
+// its last; it is the default display of the program and of the programs its tests start. Where
+// ELECTION_TEST_DISPLAY names a display, that one is used instead: a Wayland compositor's X server,
+// which ./dev check-desktops starts.
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include "tests/support/x_session.h"
 
@@ -10,7 +14,13 @@ namespace test_support {
 
 class XServerEnvironment : public ::testing::Environment {
  public:
-  void SetUp() override { server_ = new XServer(); }
+  void SetUp() override {
+    if (const char* given = std::getenv("ELECTION_TEST_DISPLAY")) {
+      setenv("DISPLAY", given, 1);
+      return;
+    }
+    server_ = new XServer();
+  }
   void TearDown() override { delete server_; }
 
  private:

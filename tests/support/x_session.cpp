@@ -472,11 +472,12 @@ bool XClient::sync_with_window_manager(std::chrono::milliseconds timeout) {
   return answered;
 }
 
-bool XClient::sync_with_window_manager_by_state(XWindow window, std::chrono::milliseconds timeout) {
-  const long sticky = static_cast<long>(XInternAtom(display_, "_NET_WM_STATE_STICKY", False));
-  ask_window_manager(display_, window, "_NET_WM_STATE", {net_wm_state_add, sticky, 0, from_pager, 0});
-  const bool answered = wait_for_state(window, "_NET_WM_STATE_STICKY", timeout);
-  ask_window_manager(display_, window, "_NET_WM_STATE", {0, sticky, 0, from_pager, 0});
+bool XClient::sync_with_window_manager_by_state(XWindow window, const std::string& state,
+                                                std::chrono::milliseconds timeout) {
+  const long marker = static_cast<long>(XInternAtom(display_, state.c_str(), False));
+  ask_window_manager(display_, window, "_NET_WM_STATE", {net_wm_state_add, marker, 0, from_pager, 0});
+  const bool answered = wait_for_state(window, state, timeout);
+  ask_window_manager(display_, window, "_NET_WM_STATE", {0, marker, 0, from_pager, 0});
   return answered;
 }
 
@@ -512,6 +513,36 @@ std::string XClient::screen_saver_state() {
 void XClient::set_screen_saver_timeout(int seconds) {
   XSetScreenSaver(display_, seconds, 0, DontPreferBlanking, AllowExposures);
   XSync(display_, False);
+}
+
+namespace {
+
+// The child of the root window that holds `window`: itself, or the frame a window manager put it in.
+Window top_level_of(Display* display, Window window) {
+  for (;;) {
+    Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) return 0;
+    if (children != nullptr) XFree(children);
+    if (parent == root || parent == 0) return window;
+    window = parent;
+  }
+}
+
+}  // namespace
+
+bool XClient::stacked_above(XWindow upper, XWindow lower) {
+  const Window upper_top = top_level_of(display_, upper), lower_top = top_level_of(display_, lower);
+  Window root, parent, *children = nullptr;
+  unsigned count = 0;
+  if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count) == 0) return false;
+  int upper_at = -1, lower_at = -1;  // bottom first
+  for (unsigned i = 0; i < count; ++i) {
+    if (children[i] == upper_top) upper_at = static_cast<int>(i);
+    if (children[i] == lower_top) lower_at = static_cast<int>(i);
+  }
+  if (children != nullptr) XFree(children);
+  return upper_at >= 0 && lower_at >= 0 && upper_at > lower_at;
 }
 
 bool XClient::wait_for_no_window_manager(std::chrono::milliseconds timeout) {
@@ -585,6 +616,29 @@ Clock::time_point XClient::release_key(const std::string& key) {
   const auto sent = key_change(key, false);
   std::this_thread::sleep_for(15ms);
   return sent;
+}
+
+void XClient::send_key(XWindow window, const std::string& key, const std::vector<std::string>& modifiers) {
+  unsigned int state = 0;
+  for (const auto& modifier : modifiers) {
+    if (modifier.rfind("Shift", 0) == 0) state |= ShiftMask;
+    if (modifier.rfind("Control", 0) == 0) state |= ControlMask;
+    if (modifier.rfind("Alt", 0) == 0) state |= Mod1Mask;
+  }
+  for (const bool press : {true, false}) {
+    XEvent event{};
+    event.xkey.type = press ? KeyPress : KeyRelease;
+    event.xkey.display = display_;
+    event.xkey.window = window;
+    event.xkey.root = DefaultRootWindow(display_);
+    event.xkey.time = CurrentTime;
+    event.xkey.x = event.xkey.y = event.xkey.x_root = event.xkey.y_root = 1;
+    event.xkey.state = state;
+    event.xkey.keycode = key_code_of(display_, key);
+    event.xkey.same_screen = True;
+    XSendEvent(display_, window, True, press ? KeyPressMask : KeyReleaseMask, &event);
+  }
+  XSync(display_, False);
 }
 
 void XClient::type_key(const std::string& key, const std::vector<std::string>& modifiers) {

@@ -120,8 +120,10 @@ class XClient {
   // _NET_REQUEST_FRAME_EXTENTS about a window of this client's. False on timeout, as with a manager
   // that does not answer that request.
   bool sync_with_window_manager(std::chrono::milliseconds timeout = 5s);
-  // The same, for managers that do not answer it (fluxbox): `window` is made sticky and back.
-  bool sync_with_window_manager_by_state(XWindow window, std::chrono::milliseconds timeout = 5s);
+  // The same, for managers that do not answer it (fluxbox): `window` is given the state (such as
+  // _NET_WM_STATE_STICKY) and has it taken off again.
+  bool sync_with_window_manager_by_state(XWindow window, const std::string& state,
+                                         std::chrono::milliseconds timeout = 5s);
   // WM_NORMAL_HINTS: the minimum and maximum sizes, 0 where they are not given.
   struct SizeLimits {
     int min_width = 0, min_height = 0, max_width = 0, max_height = 0;
@@ -135,6 +137,9 @@ class XClient {
   // timeout), or "" without the extension. set_screen_saver_timeout sets the server's idle time.
   std::string screen_saver_state();
   void set_screen_saver_timeout(int seconds);
+  // Whether `upper` lies above `lower` in the stacking order of the root window's children (their
+  // frames, under a window manager).
+  bool stacked_above(XWindow upper, XWindow lower);
   // Waits until no window manager is left (its check window is gone), then clears what it left on the
   // root window; false on timeout.
   bool wait_for_no_window_manager(std::chrono::milliseconds timeout = 5s);
@@ -149,6 +154,9 @@ class XClient {
   // with the `modifiers` ("Alt_L", "Shift_L") held around it. Each change reaches the server before the
   // next, 15 ms apart, as a person types.
   void type_key(const std::string& key, const std::vector<std::string>& modifiers = {});
+  // The key's press and release sent to the window itself, as events that say the modifiers are held:
+  // for a display that gives no window the focus (a headless compositor's).
+  void send_key(XWindow window, const std::string& key, const std::vector<std::string>& modifiers = {});
   // Each key pressed and released at once after the one before, as a burst; "exclam" is typed as
   // Shift+1. Returns when the server has them all.
   void type_burst(const std::vector<std::string>& keys);
