@@ -23,7 +23,7 @@
 namespace test_support {
 namespace {
 
-constexpr std::uint32_t black = 0x000000, white = 0xFFFFFF;
+constexpr std::uint32_t black = 0x000000;
 
 struct Desktop {
   std::string name;
@@ -236,34 +236,7 @@ TEST_P(OnDesktop, HoldsItsSizeAgainstAMaximiseAndAResize) {
 
 TEST_P(OnDesktop, StepsThroughEveryFullScreenStepAndBackToWhereItWas) {
   const WindowGeometry before = client.geometry(window), screen_size = client.screen_size();
-  std::set<std::uint32_t> palette_colours;
-  for (const auto& entry : screen.surface->palette) palette_colours.insert(entry.load());
-  auto only_palette_colours = [&](const Image& image) {
-    return std::all_of(image.pixels.begin(), image.pixels.end(),
-                       [&](std::uint32_t pixel) { return palette_colours.count(pixel) != 0; });
-  };
-  auto full_size = [&](const Image& image) {
-    return image.width == screen_size.width && image.height == screen_size.height;
-  };
-  auto stretched = [&](const Image& image) {
-    return full_size(image) && image.at(0, image.height / 2) == white &&
-           image.at(image.width - 1, image.height / 2) == white;
-  };
-  auto aspect_kept = [&](const Image& image) {
-    return full_size(image) && image.at(0, image.height / 2) == black &&
-           image.at(image.width - 1, image.height / 2) == black && image.at(image.width / 2, 0) == white;
-  };
-  struct Step {
-    const char* name;
-    std::function<bool(const Image&)> shows;
-  };
-  const Step steps[] = {
-      {"stretched", [&](const Image& image) { return stretched(image) && only_palette_colours(image); }},
-      {"stretched-smooth", [&](const Image& image) { return stretched(image) && !only_palette_colours(image); }},
-      {"aspect-kept", [&](const Image& image) { return aspect_kept(image) && only_palette_colours(image); }},
-      {"aspect-kept-smooth", [&](const Image& image) { return aspect_kept(image) && !only_palette_colours(image); }},
-  };
-  for (const Step& step : steps) {
+  for (const FullScreenStep& step : full_screen_steps(screen, screen_size)) {
     SCOPED_TRACE(step.name);
     type(window, "Return", {"Alt_L"});
     EXPECT_TRUE(eventually_shows(client, window, step.name, step.shows)) << placed_at();

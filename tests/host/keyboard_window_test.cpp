@@ -16,8 +16,6 @@
 namespace test_support {
 namespace {
 
-constexpr std::uint32_t black = 0x000000, white = 0xFFFFFF;
-
 class KeysInWindow : public ProgramInWindow {
  protected:
   void SetUp() override {
@@ -126,39 +124,7 @@ TEST_F(KeysInWindow, PauseFreezesTheWindowWhileTheSurfaceChangesAndTheNextKeyRes
 }
 
 TEST_F(KeysInWindow, AltEnterStepsThroughTheFullScreenModesAndBack) {
-  std::set<std::uint32_t> palette_colours;
-  for (const auto& entry : screen.surface->palette) palette_colours.insert(entry.load());
-  auto only_palette_colours = [&](const Image& image) {
-    return std::all_of(image.pixels.begin(), image.pixels.end(),
-                       [&](std::uint32_t pixel) { return palette_colours.count(pixel) != 0; });
-  };
-  auto full_size = [](const Image& image) { return image.width == 1920 && image.height == 1080; };
-  auto columns_black = [](const Image& image, int from, int to) {
-    for (int y = 0; y < image.height; y += 7)
-      for (int x = from; x <= to; ++x)
-        if (image.at(x, y) != black) return false;
-    return true;
-  };
-  // Frame column 0 and 639 are the white outline; with the aspect kept the frame is 1440 x 1080 with
-  // bars of 240 on either side.
-  auto stretched = [&](const Image& image) {
-    return full_size(image) && image.at(0, 540) == white && image.at(1919, 540) == white;
-  };
-  auto aspect_kept = [&](const Image& image) {
-    return full_size(image) && columns_black(image, 0, 239) && columns_black(image, 1680, 1919) &&
-           image.at(240, 540) == white && image.at(1679, 540) == white;
-  };
-  struct Step {
-    const char* name;
-    std::function<bool(const Image&)> shows;
-  };
-  const Step steps[] = {
-      {"stretched", [&](const Image& image) { return stretched(image) && only_palette_colours(image); }},
-      {"stretched-smooth", [&](const Image& image) { return stretched(image) && !only_palette_colours(image); }},
-      {"aspect-kept", [&](const Image& image) { return aspect_kept(image) && only_palette_colours(image); }},
-      {"aspect-kept-smooth", [&](const Image& image) { return aspect_kept(image) && !only_palette_colours(image); }},
-  };
-  for (const Step& step : steps) {
+  for (const FullScreenStep& step : full_screen_steps(screen, client.screen_size())) {
     SCOPED_TRACE(step.name);
     client.type_key("Return", {"Alt_L"});
     EXPECT_TRUE(eventually_shows(client, window, step.name, step.shows));

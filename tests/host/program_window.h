@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,6 +28,45 @@ inline ::testing::AssertionResult window_shows(XClient& client, XWindow window, 
   return eventually_shows(
       client, window, name, [&](const Image& image) { return first_difference(image, expected).empty(); },
       [&](const Image& image) { return first_difference(image, expected); });
+}
+
+// The four full-screen steps after the window, in Alt+Enter's order, each with what it shows of a
+// picture in the colours of `screen` whose outline is white, on a screen of `screen_size`: stretched
+// it touches every edge; with the aspect kept and the screen wider than 4:3 it has black bars at the
+// sides; smoothed it shows colours between the palette's.
+struct FullScreenStep {
+  const char* name;
+  std::function<bool(const Image&)> shows;
+};
+inline std::vector<FullScreenStep> full_screen_steps(const Screen& screen, WindowGeometry screen_size) {
+  constexpr std::uint32_t black = 0x000000, white = 0xFFFFFF;
+  std::set<std::uint32_t> palette_colours;
+  for (const auto& entry : screen.surface->palette) palette_colours.insert(entry.load());
+  const auto only_palette_colours = [palette_colours](const Image& image) {
+    return std::all_of(image.pixels.begin(), image.pixels.end(),
+                       [&](std::uint32_t pixel) { return palette_colours.count(pixel) != 0; });
+  };
+  const auto full_size = [screen_size](const Image& image) {
+    return image.width == screen_size.width && image.height == screen_size.height;
+  };
+  const auto stretched = [full_size](const Image& image) {
+    return full_size(image) && image.at(0, image.height / 2) == white &&
+           image.at(image.width - 1, image.height / 2) == white;
+  };
+  const int bar = std::max(0, (screen_size.width - screen_size.height * 4 / 3) / 2);
+  const auto aspect_kept = [full_size, bar](const Image& image) {
+    if (!full_size(image)) return false;
+    for (int y = 0; y < image.height; y += 7)
+      for (int x = 0; x < bar; ++x)
+        if (image.at(x, y) != black || image.at(image.width - 1 - x, y) != black) return false;
+    return image.at(bar, image.height / 2) == white && image.at(image.width - 1 - bar, image.height / 2) == white;
+  };
+  return {
+      {"stretched", [=](const Image& image) { return stretched(image) && only_palette_colours(image); }},
+      {"stretched-smooth", [=](const Image& image) { return stretched(image) && !only_palette_colours(image); }},
+      {"aspect-kept", [=](const Image& image) { return aspect_kept(image) && only_palette_colours(image); }},
+      {"aspect-kept-smooth", [=](const Image& image) { return aspect_kept(image) && !only_palette_colours(image); }},
+  };
 }
 
 // The real program in its window; `screen` is a screen of the test's own, drawn as the program draws, to
