@@ -168,8 +168,8 @@ void set_window_properties(Box& box, std::string_view title, std::string_view te
   XSetWMProtocols(display, window, &delete_window, 1);
 }
 
-// The focus comes back to the box whenever the program window takes it (a click into it, say): keys
-// meant for the box must not go to a program that waits for its answer.
+// The box takes the focus when it appears, and takes it back whenever the program window takes it (a
+// click into it, say): keys meant for the box must not go to a program that waits for its answer.
 void take_focus(Box& box) {
   Display* display = box.display;
   XRaiseWindow(display, box.window);
@@ -206,7 +206,7 @@ BoxAnswer run_box(Box& box, BoxButtons buttons) {
         if (event.xexpose.count == 0) draw_box(box);
         break;
       case MapNotify:
-        if (event.xmap.window == box.window) XSetInputFocus(display, box.window, RevertToParent, CurrentTime);
+        if (event.xmap.window == box.window) take_focus(box);
         break;
       case FocusIn:
         if (event.xfocus.window == box.owner && event.xfocus.mode != NotifyGrab && event.xfocus.mode != NotifyUngrab &&
