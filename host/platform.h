@@ -41,8 +41,9 @@ void adopt_program_window(const std::vector<std::uint32_t>& icon);
 // the window, never sees it.
 void watch_close_requests(void (*on_close_request)());
 
-// Window thread. Do not block. The window manager is told that the window has this size and no other,
-// a window of the frame's size in its place; or, for full screen, that it may have any size.
+// Window thread. At most one round trip to the display each. The window manager is told that the
+// window has this size and no other, and to end a maximised state it put the window in; or, for full
+// screen, that the window may have any size.
 void fix_window_size(std::int32_t width, std::int32_t height);
 void free_window_size();
 
@@ -59,8 +60,8 @@ ProgramWindowPlace read_window_place();
 // on the screen.
 void move_window(std::int32_t x, std::int32_t y);
 
-// Window thread. Does not block. While `awake`, the screen saver and the display's power saving stay
-// off, where the display has the means; otherwise they are as the user set them.
+// Window thread. Two round trips to the display. While `awake`, the screen saver and the display's
+// power saving stay off, where the display has the means; otherwise they are as the user set them.
 void keep_display_awake(bool awake);
 
 // Window thread, once the window is adopted. Does not block. Watches the window's key and focus

@@ -2,8 +2,6 @@
 // manager is asked to decorate, size and name it, the close request kept from the toolkit, and the
 // screen saver held off in full screen.
 
-#include <atomic>
-
 #include "host/platform.h"
 // clang-format off
 #include "host/x11/x11_internal.h"
