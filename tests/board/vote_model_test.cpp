@@ -83,6 +83,48 @@ TEST_F(VoteModel, GivesTheWorkedFigures) {
   for (const Case& c : cases) EXPECT_EQ(figures_of(model_at(*runtime, c.phase)), c.expected) << "phase " << c.phase;
 }
 
+// ANL's correction at its edge, against a model of the alliance steps written here: the correction is
+// taken when ANL is below 5, so a phase where it comes out at exactly 5 keeps it, and one at 4 does not.
+TEST_F(VoteModel, TheAnlCorrectionTakesFourButNotFive) {
+  struct Alliances {
+    float usd, cdr, anl_before, cdr_after, anl_after;
+  };
+  const auto single = [](double value) { return static_cast<float>(value); };
+  const auto alliances = [&](float p) {
+    Alliances a{};
+    const float usd_argument = (5000.0f + p) / 80.0f;
+    a.usd = 40.0f + std::floor(7.0f * single(std::cos(static_cast<double>(usd_argument))));
+    const float rest = 100.0f - a.usd;
+    const float cdr_argument = (5000.0f + p) / 100.0f;
+    const float wave = single(std::sin(static_cast<double>(cdr_argument))) * (rest / 6.0f);
+    const float doubled_third = (rest / 3.0f) * 2.0f;
+    a.cdr = std::floor((wave + doubled_third) + 10.0f);
+    a.anl_before = 100.0f - (a.cdr + a.usd);
+    a.cdr_after = a.anl_before < 5.0f ? a.cdr - 5.0f : a.cdr;
+    a.anl_after = 100.0f - (a.cdr_after + a.usd);
+    return a;
+  };
+  // The first two phases of the board's range where ANL comes out at 4, 5 and 6 before the correction.
+  std::map<float, std::vector<float>> phases_by_anl;
+  for (int p = 0; p < 11880; ++p) {
+    const float anl = alliances(static_cast<float>(p)).anl_before;
+    if ((anl == 4 || anl == 5 || anl == 6) && phases_by_anl[anl].size() < 2)
+      phases_by_anl[anl].push_back(static_cast<float>(p));
+  }
+  for (const float anl : {4.0f, 5.0f, 6.0f}) {
+    ASSERT_EQ(phases_by_anl[anl].size(), 2u) << "no phase with ANL " << anl;
+    for (const float phase : phases_by_anl[anl]) {
+      SCOPED_TRACE(testing::Message() << "phase " << phase << ", ANL " << anl << " before the correction");
+      const Alliances expected = alliances(phase);
+      const BoardState board = model_at(*runtime, phase);
+      EXPECT_EQ(board.usd_percent, expected.usd);
+      EXPECT_EQ(board.cdr_percent, expected.cdr_after);
+      EXPECT_EQ(board.anl_percent, expected.anl_after);
+      EXPECT_EQ(board.anl_percent, anl == 4 ? 9.0f : anl);
+    }
+  }
+}
+
 // Worked in double, these two phases would give other figures: the examples above pin single precision.
 TEST_F(VoteModel, SinglePrecisionDecidesTheFiguresAtTwoPhases) {
   // 9577: cos of the single argument rounds to exactly 1, so 7 x cos is 7 and USD 47, not 46.

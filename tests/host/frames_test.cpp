@@ -100,6 +100,28 @@ TEST_F(Frames, AnUnchangedSurfaceGivesTheSlotBackButMovesTheLatestFrame) {
   EXPECT_EQ(frames.frame_counter, 3);
 }
 
+// One changed pixel anywhere makes a new frame: at every x of the first 64, which covers every lane of
+// the compare, on rows at the start, the middle and the end of the surface, and across the last row's
+// end.
+TEST_F(Frames, OneChangedPixelAtAnyPlaceMakesANewFrame) {
+  build_frame(frames, screen);
+  choose_frame_to_show(frames);
+  std::vector<std::pair<int, int>> places;
+  for (const int y : {0, 1, 240, 479})
+    for (int x = 0; x < 64; ++x) places.emplace_back(x, y);
+  for (int x = 576; x < 640; ++x) places.emplace_back(x, 479);
+  for (const auto& [x, y] : places) {
+    SCOPED_TRACE(testing::Message() << "pixel (" << x << ", " << y << ")");
+    const auto was = pixel_at(*screen.surface, x, y);
+    draw_box(screen, static_cast<float>(x), static_cast<float>(y), static_cast<float>(x), static_cast<float>(y),
+             static_cast<ColourIndex>((was + 1) % 16), draw_mode_filled);
+    build_frame(frames, screen);
+    const FrameChoice choice = choose_frame_to_show(frames);
+    ASSERT_NE(choice.best, choice.shown_before) << "the change was missed";
+    EXPECT_EQ(frames.slots[choice.best].pixels[y * 640 + x], default_palette[(was + 1) % 16]);
+  }
+}
+
 TEST_F(Frames, APaletteChangeAloneOrAFullScreenChangeMakesANewFrame) {
   draw_test_picture(screen);
   build_frame(frames, screen);

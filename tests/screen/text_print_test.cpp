@@ -1,6 +1,10 @@
 #include "screen/text_print.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -221,6 +225,13 @@ TEST_F(Printing, TextColoursAbove15AreRefused) {
     EXPECT_EQ(screen.surface->cursor.foreground, 15u);
     EXPECT_EQ(screen.surface->cursor.background, 0u);
   }
+  // 15 itself is a colour, for ink and paper alike.
+  test_support::FreshGraphicsScreen fresh;
+  auto& [fifteen_flags, fifteen] = fresh;
+  set_text_color(fifteen, 15, 15);
+  EXPECT_EQ(fifteen_flags.pending_error.load(), 0u);
+  EXPECT_EQ(fifteen.surface->cursor.foreground, 15u);
+  EXPECT_EQ(fifteen.surface->cursor.background, 15u);
 }
 
 TEST_F(Printing, TabGoesOnAtTheNextColumnOfTheForm8kPlus1) {
@@ -238,6 +249,38 @@ TEST_F(Printing, TabGoesOnAtTheNextColumnOfTheForm8kPlus1) {
   // The tab draws spaces: paper over the box.
   EXPECT_TRUE(cell_matches(surface(), 1, 1, std::vector<std::string>(16, "........")));
   EXPECT_TRUE(cell_matches(surface(), 1, 16, std::vector<std::string>(16, "........")));
+}
+
+// A tab from the last eight columns without a line end fills the row up to column 80 and leaves a wrap
+// pending. A loop that missed its stop there would never return, so each tab runs in a child process
+// of its own, with a deadline.
+TEST_F(Printing, TabFromTheLastEightColumnsWithoutLineEndStopsAtColumn80) {
+  for (int from = 73; from <= 80; ++from) {
+    SCOPED_TRACE(from);
+    int result[2];
+    ASSERT_EQ(pipe(result), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(result[0]);
+      locate_cursor(screen, 1, from);
+      print_text(screen, "\t", false);
+      const TextCursor& cursor = surface().cursor;
+      const int where[3] = {cursor.row, cursor.column, cursor.wrap_pending};
+      _exit(write(result[1], where, sizeof where) == sizeof where ? 0 : 1);
+    }
+    close(result[1]);
+    pollfd ready{result[0], POLLIN, 0};
+    int where[3] = {0, 0, 0};
+    const bool returned = poll(&ready, 1, 5000) == 1 && read(result[0], where, sizeof where) == sizeof where;
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    close(result[0]);
+    ASSERT_TRUE(returned) << "the tab from column " << from << " did not return within 5 s";
+    EXPECT_EQ(where[0], 1);
+    EXPECT_EQ(where[1], 80);
+    EXPECT_EQ(where[2], 1) << "a wrap pending";
+  }
 }
 
 TEST_F(Printing, CursorControlCodes) {

@@ -42,7 +42,11 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{std::numeric_limits<float>::max(), " 3.402823E+38"},
         // exact ties at the seventh digit go to the even digit
         NumberCase{1234566.5f, " 1234566"}, NumberCase{1234567.5f, " 1234568"}, NumberCase{-1234567.5f, "-1234568"},
-        NumberCase{9999999.5f, " 1E+07"}, NumberCase{12345.125f, " 12345.12"}, NumberCase{12345.375f, " 12345.38"}));
+        NumberCase{9999999.5f, " 1E+07"}, NumberCase{12345.125f, " 12345.12"}, NumberCase{12345.375f, " 12345.38"},
+        // not finite: a blank for the sign of a positive value, as for every other
+        NumberCase{std::numeric_limits<float>::infinity(), " INF"},
+        NumberCase{-std::numeric_limits<float>::infinity(), "-INF"},
+        NumberCase{std::numeric_limits<float>::quiet_NaN(), " NAN"}));
 
 TEST(NumberToTextSweep, WholeNumbersOfUpToSevenDigitsPrintInFull) {
   for (std::int32_t n = 0; n <= 9999999; n += (n < 2000 ? 1 : 997)) {
