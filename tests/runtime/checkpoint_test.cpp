@@ -21,12 +21,15 @@ struct ShownBox {
   std::string title, text;
   BoxButtons buttons;
   BoxOwner owner;
+  bool report_open;  // as the flags said while the box was shown
 };
 std::vector<ShownBox> shown_boxes;
 BoxAnswer next_answer = BoxAnswer::yes;
+const HostFlags* flags_of_report = nullptr;
 
 BoxAnswer answer_box(std::string_view title, std::string_view text, BoxButtons buttons, BoxOwner owner) {
-  shown_boxes.push_back({std::string(title), std::string(text), buttons, owner});
+  const bool open = flags_of_report != nullptr && flags_of_report->report_open.load() != 0;
+  shown_boxes.push_back({std::string(title), std::string(text), buttons, owner, open});
   return next_answer;
 }
 
@@ -36,7 +39,10 @@ class Checkpoint : public ::testing::Test {
     shown_boxes.clear();
     set_message_box_service(answer_box);
   }
-  void TearDown() override { set_message_box_service(nullptr); }
+  void TearDown() override {
+    set_message_box_service(nullptr);
+    flags_of_report = nullptr;
+  }
 
   // A checkpoint that may never return runs on a thread of its own, left behind with flags that live on.
   static HostFlags& lasting_flags() { return *new HostFlags; }
@@ -81,8 +87,12 @@ TEST_F(Checkpoint, YesToTheReportClearsTheErrorAndGoesOn) {
   raise_error(flags, error_illegal_function_call);
   raise_error(flags, error_out_of_data);  // the second error of the statement is dropped
   next_answer = BoxAnswer::yes;
+  flags_of_report = &flags;
   check_events(flags, 22);
   ASSERT_EQ(shown_boxes.size(), 1u);
+  // The report is known to be open while it waits for its answer (a close then ends the run), and only then.
+  EXPECT_TRUE(shown_boxes[0].report_open);
+  EXPECT_EQ(flags.report_open.load(), 0);
   EXPECT_EQ(shown_boxes[0].title, "Unhandled Error #5");
   EXPECT_EQ(shown_boxes[0].text, "Line: 22 (in main module)\nIllegal function call\nContinue?");
   EXPECT_EQ(shown_boxes[0].buttons, BoxButtons::yes_no);
