@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,30 @@ struct Desktop {
   // The display gives the focus to windows (a headless compositor's may not): else keys are sent to
   // the window they are meant for, and what the focus does is not checked.
   bool gives_focus = true;
+  // A command that writes what the screen shows, as a binary PPM, to the path after it: a Wayland
+  // compositor's own picture (grim -t ppm), where the X server's stacking order is not what is shown.
+  // Empty: the X stacking order tells what is above.
+  std::string screenshot;
 };
+
+// A binary PPM of 8-bit samples as grim writes it; nothing for anything else.
+std::optional<Image> read_ppm(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::string magic;
+  int width = 0, height = 0, maximum = 0;
+  if (!(file >> magic >> width >> height >> maximum) || magic != "P6" || maximum != 255 || width <= 0 || height <= 0)
+    return std::nullopt;
+  file.get();  // the one white-space character before the samples
+  std::vector<unsigned char> samples(static_cast<std::size_t>(width) * height * 3);
+  if (!file.read(reinterpret_cast<char*>(samples.data()), static_cast<std::streamsize>(samples.size())))
+    return std::nullopt;
+  Image image;
+  image.width = width;
+  image.height = height;
+  for (std::size_t i = 0; i < samples.size(); i += 3)
+    image.pixels.push_back(std::uint32_t{samples[i]} << 16 | std::uint32_t{samples[i + 1]} << 8 | samples[i + 2]);
+  return image;
+}
 
 void PrintTo(const Desktop& desktop, std::ostream* out) { *out << desktop.name; }
 
@@ -50,23 +74,26 @@ floating_modifier $mod
 bindsym $mod+Return exec true
 )";
 
+std::string environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
 std::vector<Desktop> desktops() {
-  if (const char* named = std::getenv("ELECTION_DESKTOP")) {
-    const char* command = std::getenv("ELECTION_DESKTOP_COMMAND");
-    const char* imposes = std::getenv("ELECTION_DESKTOP_IMPOSES_SIZE");
-    const char* sync_state = std::getenv("ELECTION_DESKTOP_SYNC_STATE");
-    const char* focus = std::getenv("ELECTION_DESKTOP_GIVES_FOCUS");
+  if (const std::string named = environment("ELECTION_DESKTOP"); !named.empty()) {
     Desktop desktop{named,
                     {},
-                    imposes != nullptr && std::string(imposes) == "1",
-                    sync_state != nullptr ? sync_state : "",
-                    focus == nullptr || std::string(focus) != "0"};
-    if (command != nullptr && *command != '\0') desktop.command = {"sh", "-c", std::string("exec ") + command};
+                    environment("ELECTION_DESKTOP_IMPOSES_SIZE") == "1",
+                    environment("ELECTION_DESKTOP_SYNC_STATE"),
+                    environment("ELECTION_DESKTOP_GIVES_FOCUS") != "0",
+                    environment("ELECTION_DESKTOP_SCREENSHOT")};
+    if (const std::string command = environment("ELECTION_DESKTOP_COMMAND"); !command.empty())
+      desktop.command = {"sh", "-c", "exec " + command};
     return {desktop};
   }
-  return {{"openbox", {"openbox", "--sm-disable"}, false, "", true},
-          {"fluxbox", {"fluxbox"}, false, "_NET_WM_STATE_STICKY", true},
-          {"i3", {"i3", "-c", "I3_CONFIGURATION"}, true, "", true}};
+  return {{"openbox", {"openbox", "--sm-disable"}, false, "", true, ""},
+          {"fluxbox", {"fluxbox"}, false, "_NET_WM_STATE_STICKY", true, ""},
+          {"i3", {"i3", "-c", "I3_CONFIGURATION"}, true, "", true, ""}};
 }
 
 // A home of its own for the manager, which writes its settings there. fluxbox is given no wallpaper,
@@ -293,7 +320,21 @@ TEST_P(OnDesktop, AReportRaisedInFullScreenShowsAboveTheBoardWithTheFocus) {
   ASSERT_TRUE(client.wait_for_size(window, screen_size.width, screen_size.height));
   const XWindow box = raise_report(40);
   ASSERT_NE(box, 0u);
-  EXPECT_TRUE(wait_until([&] { return client.stacked_above(box, window); }, 5s)) << "the report is beneath the board";
+  const std::string& screenshot = GetParam().screenshot;
+  if (screenshot.empty()) {
+    EXPECT_TRUE(wait_until([&] { return client.stacked_above(box, window); }, 5s)) << "the report is beneath the board";
+  } else {
+    // What the compositor shows where the report is, is the report.
+    const WindowGeometry at = client.geometry(box);
+    const std::string path = home.path() + "/screen.ppm";
+    const auto report_shown = [&] {
+      const Image own = client.capture(box, 10, 10, 1, 1);
+      const auto shown = std::system((screenshot + " " + path).c_str()) == 0 ? read_ppm(path) : std::nullopt;
+      return shown && own.pixels.size() == 1 && at.x + 10 < shown->width && at.y + 10 < shown->height &&
+             shown->at(at.x + 10, at.y + 10) == own.pixels[0];
+    };
+    EXPECT_TRUE(wait_until(report_shown, 5s)) << "the compositor does not show the report";
+  }
   type(box, "y");
   EXPECT_TRUE(process->wait_for_line("continued after line 40"));
 }
