@@ -54,10 +54,7 @@ std::vector<std::uint32_t> draw_full_size() {
 // Source pixels [first, last) of output pixel i at `size`: every source pixel falls in exactly one.
 int source_start(int i, int size) { return i * drawn_size / size; }
 
-}  // namespace
-
-std::vector<std::uint32_t> draw_board_icon(int size) {
-  const std::vector<std::uint32_t> full = draw_full_size();
+std::vector<std::uint32_t> sample_icon(const std::vector<std::uint32_t>& full, int size) {
   std::vector<std::uint32_t> icon(static_cast<std::size_t>(size) * size);
   for (int y = 0; y < size; ++y) {
     for (int x = 0; x < size; ++x) {
@@ -78,12 +75,18 @@ std::vector<std::uint32_t> draw_board_icon(int size) {
   return icon;
 }
 
+}  // namespace
+
+std::vector<std::uint32_t> draw_board_icon(int size) { return sample_icon(draw_full_size(), size); }
+
 std::vector<std::uint32_t> board_window_icon() {
+  // Drawn once at start-up, then sampled for each size.
+  const std::vector<std::uint32_t> full = draw_full_size();
   std::vector<std::uint32_t> icon;
   for (const int size : {16, 32, 48, 64}) {
     icon.push_back(static_cast<std::uint32_t>(size));
     icon.push_back(static_cast<std::uint32_t>(size));
-    const std::vector<std::uint32_t> pixels = draw_board_icon(size);
+    const std::vector<std::uint32_t> pixels = sample_icon(full, size);
     icon.insert(icon.end(), pixels.begin(), pixels.end());
   }
   return icon;
