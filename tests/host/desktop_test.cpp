@@ -127,6 +127,8 @@ bool uniform_around(const Image& frame, int x, int y, int reach) {
 // whose neighbours share its colour shows at the centre of the pixels it covers (or, scaled down, at
 // the pixel that covers it, which samples one of those neighbours).
 ::testing::AssertionResult scaled_to_fit(const Image& window, const Image& frame) {
+  // Caught as the manager changes its size, the window may have none.
+  if (window.width <= 0 || window.height <= 0) return ::testing::AssertionFailure() << "the window has no pixels";
   const double scale =
       std::min(static_cast<double>(window.width) / frame.width, static_cast<double>(window.height) / frame.height);
   const double left = (window.width - frame.width * scale) / 2, top = (window.height - frame.height * scale) / 2;
@@ -167,9 +169,13 @@ class OnDesktop : public ProgramInWindow, public ::testing::WithParamInterface<D
       // The manager of the test before may still be going.
       ASSERT_TRUE(client.wait_for_no_window_manager());
       manager = std::make_unique<ChildProcess>(command, std::vector<std::string>{"HOME=" + home.path()}, "", true);
-      ASSERT_TRUE(client.window_manager_running()) << desktop.name << " did not start";
+      ASSERT_TRUE(client.wait_for_window_manager_ready()) << desktop.name << " did not start";
     }
     start("script");
+    if (HasFatalFailure()) {
+      if (manager) ADD_FAILURE() << desktop.name << " wrote: " << manager->standard_error();
+      return;
+    }
     run("mode");
     run("picture");
     run("outline");

@@ -217,7 +217,7 @@ class UnderWindowManager : public ProgramInWindow {
  protected:
   void SetUp() override {
     window_manager = std::make_unique<ChildProcess>(std::vector<std::string>{"openbox", "--sm-disable"});
-    ASSERT_TRUE(client.window_manager_running());
+    ASSERT_TRUE(client.wait_for_window_manager_ready());
   }
   std::unique_ptr<ChildProcess> window_manager;
 };

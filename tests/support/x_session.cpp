@@ -574,6 +574,24 @@ bool XClient::window_manager_running(std::chrono::milliseconds timeout) {
   }
 }
 
+bool XClient::wait_for_window_manager_ready(std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  if (!window_manager_running(timeout)) return false;
+  const Window probe = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 8, 8, 0, 0, 0);
+  bool managed = false;
+  while (!managed && Clock::now() < deadline) {
+    XMapWindow(display_, probe);
+    XFlush(display_);
+    const auto next_map = std::min(deadline, Clock::now() + 1s);
+    while (!(managed = !read_property(display_, probe, "WM_STATE", AnyPropertyType).items.empty()) &&
+           Clock::now() < next_map)
+      std::this_thread::sleep_for(10ms);
+  }
+  XDestroyWindow(display_, probe);
+  XSync(display_, False);
+  return managed;
+}
+
 std::vector<std::string> XClient::atom_names(XWindow window, const std::string& property) {
   std::vector<std::string> names;
   for (const unsigned long atom : read_property(display_, window, property, XA_ATOM).items) {

@@ -146,6 +146,11 @@ class XClient {
   // Waits until a window manager announces itself on the root window (_NET_SUPPORTING_WM_CHECK) and
   // says what it supports (_NET_SUPPORTED).
   bool window_manager_running(std::chrono::milliseconds timeout = 5s);
+  // Waits until a window manager has announced itself and manages windows: one mapped on the root
+  // window is given WM_STATE. A manager that has just started may still be loading its theme, and the
+  // map requests it takes before its event loop runs are not always dealt with; the probe is mapped
+  // again each second until it is managed, and destroyed after.
+  bool wait_for_window_manager_ready(std::chrono::milliseconds timeout = 20s);
   // The names of the atoms in an ATOM-list property.
   std::vector<std::string> atom_names(XWindow window, const std::string& property);
   WindowGeometry screen_size();
