@@ -93,8 +93,8 @@ void build_from(FrameSlots& frames, const Surface& surface) {
     cache.pixels = std::make_unique<std::uint64_t[]>(size / pixels_per_word);
     cache.size = size;
   } else if (cache.force_rebuild.load() == 0 && cache.have_previous == 1 && surface_matches_cache(surface, cache)) {
+    // Nothing new to show: latest_frame stays, so the window does not draw the same picture again.
     release_slot(frames, index, slot_free);
-    frames.latest_frame.store(slot.number);
     return;
   }
 
@@ -120,6 +120,15 @@ void build_frame(FrameSlots& frames, Screen& screen) {
   grant_surface_change(screen);
   if (screen.mode_change_state.load() == 0) build_from(frames, *screen.visible.load());
   grant_surface_change(screen);
+}
+
+FrameChoice frame_on_screen(FrameSlots& frames) {
+  std::lock_guard guard(frames.lock);
+  FrameChoice choice;
+  for (int i = 0; i < static_cast<int>(frames.slots.size()); ++i)
+    if (frames.slots[i].state == slot_shown) choice.shown_before = i;
+  choice.best = choice.shown_before;
+  return choice;
 }
 
 FrameChoice choose_frame_to_show(FrameSlots& frames) {

@@ -42,7 +42,8 @@ struct FrameSlots {
 };
 
 // One frame pass's work on the frame thread: grants a pending surface change, and otherwise builds a
-// frame of the visible surface, or gives the slot back when the surface has not changed.
+// frame of the visible surface, or gives the slot back when the surface has not changed. Only a new
+// frame moves latest_frame.
 void build_frame(FrameSlots& frames, Screen& screen);
 
 // The window thread's choice: the slot shown so far, and the newest ready frame to show instead, which
@@ -52,6 +53,10 @@ struct FrameChoice {
   int shown_before = -1;
 };
 FrameChoice choose_frame_to_show(FrameSlots& frames);
+
+// The frame shown so far, as best and shown_before, changing nothing: while the program is paused the
+// window holds it, however many newer frames are built.
+FrameChoice frame_on_screen(FrameSlots& frames);
 
 // Smallest power of two not below `side`.
 std::int32_t power_of_two_above(std::int32_t side);

@@ -41,6 +41,11 @@ void adopt_program_window(const std::vector<std::uint32_t>& icon);
 // the window, never sees it.
 void watch_close_requests(void (*on_close_request)());
 
+// Window thread, once the window is adopted. Does not block. Each Expose of the window calls
+// `on_expose` as the toolkit's connection reads it in (no display calls may be made there); the toolkit
+// still sees the event.
+void watch_exposures(void (*on_expose)());
+
 // Window thread. At most one round trip to the display each. The window manager is told that the
 // window has this size and no other, and to end a maximised state it put the window in; or, for full
 // screen, that the window may have any size.

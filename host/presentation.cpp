@@ -74,11 +74,13 @@ PresentationSteps plan_presentation(Presentation& presentation, const FrameOnSho
     presentation.refused = RefusedSize{presentation.size_asked, window};
     refused_now = true;
   }
-  if (frame.latest_frame == presentation.presented_frame && !frame.newly_shown && !presentation.fullscreen_request &&
-      !presentation.reshape_seen && !refused_now)
+  const bool new_frame = !frame.paused && (frame.latest_frame != presentation.presented_frame || frame.newly_shown);
+  if (!new_frame && !presentation.fullscreen_request && !presentation.reshape_seen && !presentation.expose_seen &&
+      !refused_now)
     return steps;
   steps.draw = true;
   const bool reshaped = std::exchange(presentation.reshape_seen, false);
+  presentation.expose_seen = false;
   const WindowSize frame_size{frame.width, frame.height};
 
   // In a window, the window takes the frame's size, whatever changed it; but a size already asked for
@@ -116,8 +118,7 @@ PresentationSteps plan_presentation(Presentation& presentation, const FrameOnSho
   steps.drawn_window = window;
   steps.placement = compute_placement(presentation, frame.width, frame.height, window.width, window.height);
   steps.new_texture = frame.newly_shown;
-  steps.swap_buffers = !frame.paused;
-  presentation.presented_frame = frame.latest_frame;
+  if (!frame.paused) presentation.presented_frame = frame.latest_frame;
   return steps;
 }
 
@@ -150,6 +151,8 @@ void note_window_reshape(Presentation& presentation, std::int32_t width, std::in
   if (WindowSize{width, height} == presentation.size_asked) presentation.reshape_pending = false;
   presentation.reshape_seen = true;
 }
+
+void note_window_exposed(Presentation& presentation) { presentation.expose_seen = true; }
 
 void note_window_place(Presentation& presentation, WindowPlace place) { presentation.place_before_full_screen = place; }
 

@@ -40,6 +40,7 @@ struct Presentation {
   std::int64_t size_asked_at = -1;     // when, in ms of the steady clock; -1 until a presentation sees it
   std::optional<RefusedSize> refused;  // the last request the window manager did not grant
   bool reshape_seen = false;           // a reshape came since the last drawing
+  bool expose_seen = false;            // the display lost some of what the window showed
   FullscreenMode fullscreen_mode = FullscreenMode::windowed;
   bool fullscreen_smooth = false;                       // full-screen drawing filters linearly
   std::optional<FullscreenMode> fullscreen_request;     // asked for by Alt+Enter, not yet carried out
@@ -74,7 +75,7 @@ struct FrameOnShow {
   std::int32_t width = 0, height = 0;
   bool newly_shown = false;       // newer than the frame shown before
   std::int64_t latest_frame = 0;  // the frame thread's latest_frame when looked at
-  bool paused = false;            // the program is held by the Pause key
+  bool paused = false;            // the program is held by the Pause key: the frame is the one held
   std::int64_t now_ms = 0;        // the steady clock, for the size requests' timeout
 };
 
@@ -98,14 +99,14 @@ struct PresentationSteps {
   WindowSize drawn_window{0, 0};
   Placement placement;
   bool new_texture = false;
-  bool swap_buffers = false;  // false while paused: the window keeps the image it had
 };
 
 // The window thread's decision for each presentation of a frame, with the presentation state brought
 // up to date as if it had been carried out: the window follows the frame's size (a size the window
 // manager refused is not asked for again while the window keeps the size it was given), a full-screen
-// request waits until no size request is pending, and a frame already drawn is not drawn again unless
-// a reshape, a refusal or a request came.
+// request waits until no size request is pending, and the window draws only when there is a new frame
+// to show, or a reshape, an expose, a refusal or a request came. While paused it draws only the frame
+// it holds, and only for those.
 PresentationSteps plan_presentation(Presentation& presentation, const FrameOnShow& frame);
 
 // Alt+Enter: window, stretched, stretched smooth, aspect kept, aspect kept smooth, and back to the window.
@@ -113,6 +114,10 @@ void cycle_fullscreen(Presentation& presentation, FrameCache& cache);
 
 // The reshape callback's bookkeeping: a reshape to the size asked for grants the request.
 void note_window_reshape(Presentation& presentation, std::int32_t width, std::int32_t height);
+
+// The display has lost what the window showed, or some of it (it was uncovered or mapped again): the
+// next presentation draws it again.
+void note_window_exposed(Presentation& presentation);
 
 // Where the window was as full screen began.
 void note_window_place(Presentation& presentation, WindowPlace place);

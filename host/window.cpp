@@ -106,6 +106,9 @@ void frame_timer(int) {
 
 void on_window_reshape(int width, int height) { note_window_reshape(window_host->presentation, width, height); }
 
+// Called while the display connection is being read: it only takes note.
+void on_window_exposed() { note_window_exposed(window_host->presentation); }
+
 // The close button or the window menu's Close: the frame thread ends the process once the current
 // statement has ended. The window stays until then.
 void on_close_request() { window_host->runtime.flags.close_requested.fetch_or(1); }
@@ -214,18 +217,17 @@ void present_frame() {
   if (presenting) return;
   presenting = true;
   Host& host = *window_host;
-  const FrameChoice choice = choose_frame_to_show(host.frames);
+  // While paused the window keeps the image it had: the frame shown stays, however many are built.
+  const bool paused = (host.runtime.flags.paused.load() & 1) != 0;
+  const FrameChoice choice = paused ? frame_on_screen(host.frames) : choose_frame_to_show(host.frames);
   if (choice.best < 0) {  // nothing was ever built: nothing is drawn and nothing swapped
     presenting = false;
     return;
   }
   const FrameSlot& slot = host.frames.slots[choice.best];
-  const FrameOnShow frame{slot.width,
-                          slot.height,
-                          choice.best != choice.shown_before,
-                          host.frames.latest_frame.load(),
-                          (host.runtime.flags.paused.load() & 1) != 0,
-                          steady_milliseconds()};
+  const FrameOnShow frame{
+      slot.width, slot.height,          choice.best != choice.shown_before, host.frames.latest_frame.load(),
+      paused,     steady_milliseconds()};
   const PresentationSteps steps = plan_presentation(host.presentation, frame);
   if (!steps.draw) {
     presenting = false;
@@ -270,7 +272,7 @@ void present_frame() {
   draw_frame(frame_texture, steps.placement, slot.width, slot.height);
   fill_letterbox_bars(steps.placement, window);
 
-  if (steps.swap_buffers) glutSwapBuffers();
+  glutSwapBuffers();
   presenting = false;
 }
 
@@ -296,6 +298,7 @@ void run_window(Host& host, int argc, char** argv) {
   glutCreateWindow("Untitled");
   adopt_program_window(host.window_icon);
   watch_close_requests(on_close_request);
+  watch_exposures(on_window_exposed);
   watch_window_keys();
 
   const GLenum loader = glewInit();

@@ -1,6 +1,6 @@
 // The program's window as the X display knows it: which window the toolkit made, how the window
-// manager is asked to decorate, size and name it, the close request kept from the toolkit, and the
-// screen saver held off in full screen.
+// manager is asked to decorate, size and name it, the close request kept from the toolkit, its
+// exposures noted, and the screen saver held off in full screen.
 
 #include "host/platform.h"
 // clang-format off
@@ -63,6 +63,17 @@ Bool convert_client_message(Display* display, XEvent* event, xEvent* wire) {
   return keep;
 }
 
+// Exposures, noted as they are read in; the toolkit gets them as well.
+void (*expose_handler)() = nullptr;
+Bool (*previous_expose_conversion)(Display*, XEvent*, xEvent*) = nullptr;
+
+// Runs while Xlib holds the connection's lock: no Xlib calls here.
+Bool convert_expose(Display* display, XEvent* event, xEvent* wire) {
+  const Bool keep = previous_expose_conversion(display, event, wire);
+  if (keep && event->xexpose.window == window) expose_handler();
+  return keep;
+}
+
 }  // namespace
 
 void adopt_program_window(const std::vector<std::uint32_t>& icon) {
@@ -96,6 +107,12 @@ void watch_close_requests(void (*on_close_request)()) {
   wm_delete_window = atom(window_display, "WM_DELETE_WINDOW");
   close_request_handler = on_close_request;
   previous_client_message_conversion = XESetWireToEvent(window_display, ClientMessage, convert_client_message);
+}
+
+void watch_exposures(void (*on_expose)()) {
+  if (window_display == nullptr) return;
+  expose_handler = on_expose;
+  previous_expose_conversion = XESetWireToEvent(window_display, Expose, convert_expose);
 }
 
 void fix_window_size(std::int32_t width, std::int32_t height) {

@@ -91,13 +91,32 @@ TEST_F(Frames, AReadyFrameOlderThanTheShownOneIsNeverShownAndIsReusedFirst) {
   EXPECT_EQ(states(), (std::vector<std::int32_t>{slot_shown, slot_ready, slot_ready}));
 }
 
-TEST_F(Frames, AnUnchangedSurfaceGivesTheSlotBackButMovesTheLatestFrame) {
+// Nothing new to draw: the window must not be woken for it.
+TEST_F(Frames, AnUnchangedSurfaceGivesTheSlotBackAndLeavesTheLatestFrame) {
   build_frame(frames, screen);
   choose_frame_to_show(frames);
   build_frame(frames, screen);
   EXPECT_EQ(states(), (std::vector<std::int32_t>{slot_free, slot_free, slot_shown}));
-  EXPECT_EQ(frames.latest_frame.load(), 2);
+  EXPECT_EQ(frames.latest_frame.load(), 1);
   EXPECT_EQ(frames.frame_counter, 3);
+}
+
+// While paused the window holds its frame: looking at it changes no slot, and frames still built
+// around it find a slot each time.
+TEST_F(Frames, TheFrameOnScreenIsHeldWhileNewerOnesAreBuilt) {
+  build_frame(frames, screen);
+  choose_frame_to_show(frames);
+  for (int i = 0; i < 5; ++i) {
+    change_a_pixel();
+    build_frame(frames, screen);
+    const FrameChoice held = frame_on_screen(frames);
+    EXPECT_EQ(held.best, 2);
+    EXPECT_EQ(held.shown_before, 2);
+    EXPECT_EQ(number_of(2), 1);
+  }
+  EXPECT_EQ(frames.latest_frame.load(), 6);
+  const FrameChoice after = choose_frame_to_show(frames);
+  EXPECT_EQ(number_of(after.best), 6);
 }
 
 // One changed pixel anywhere makes a new frame: at every x of the first 64, which covers every lane of

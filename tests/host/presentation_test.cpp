@@ -103,7 +103,6 @@ TEST(PlanPresentation, TheFirstFrameAsksForItsSizeAndLaterOnesDrawOnlyWhatChange
   EXPECT_EQ(steps.placement.bottom, 399) << "until the reshape, the frame scaled into the start-up window";
   EXPECT_EQ(steps.placement.letterbox, Letterbox::sides);
   EXPECT_TRUE(steps.new_texture);
-  EXPECT_TRUE(steps.swap_buffers);
   EXPECT_TRUE(window.presentation.reshape_pending);
   EXPECT_EQ(window.presentation.presented_frame, 1);
 
@@ -124,28 +123,43 @@ TEST(PlanPresentation, TheFirstFrameAsksForItsSizeAndLaterOnesDrawOnlyWhatChange
   EXPECT_FALSE(window.present().draw);
 }
 
-TEST(PlanPresentation, AnUnchangedSurfaceStillMovesTheLatestFrameAndIsDrawnAgain) {
+// Between changes of the picture the window draws nothing, until the display loses what it showed.
+TEST(PlanPresentation, AnExposeDrawsTheFrameShownAgainWithItsTexture) {
   Window window;
   window.present_new();
   window.reshaped(640, 480);
   window.present();
-  ++window.latest;  // build_frame gave its slot back: the frame shown stays, the number moves on
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(window.present().draw);
+  note_window_exposed(window.presentation);
   const PresentationSteps steps = window.present();
   EXPECT_TRUE(steps.draw);
   EXPECT_FALSE(steps.new_texture);
-  EXPECT_EQ(window.presentation.presented_frame, window.latest);
+  EXPECT_EQ(steps.placement.scale_x, 1);
+  EXPECT_FALSE(window.present().draw) << "one expose, one drawing";
 }
 
-TEST(PlanPresentation, WhilePausedItDrawsButDoesNotShow) {
+// While paused the window holds the frame it showed: newer frames are built, but it draws the held
+// one only when it must (an expose, a reshape), and the newest once the pause ends.
+TEST(PlanPresentation, WhilePausedOnlyAnExposeOrAReshapeDrawsTheHeldFrame) {
   Window window;
   window.present_new();
   window.reshaped(640, 480);
   window.present();
-  const PresentationSteps steps = window.present(true, true);
+  const auto held = [&window](bool built) {
+    if (built) ++window.latest;
+    return plan_presentation(window.presentation, FrameOnShow{640, 480, false, window.latest, true, window.now_ms});
+  };
+  EXPECT_FALSE(held(true).draw);
+  EXPECT_FALSE(held(true).draw);
+  note_window_exposed(window.presentation);
+  PresentationSteps steps = held(false);
   EXPECT_TRUE(steps.draw);
-  EXPECT_FALSE(steps.swap_buffers) << "the window keeps the image it had";
-  EXPECT_EQ(window.presentation.presented_frame, window.latest);
-  EXPECT_TRUE(window.present(true, false).swap_buffers);
+  EXPECT_FALSE(steps.new_texture) << "the frame held, from its texture";
+  window.reshaped(640, 480);
+  EXPECT_TRUE(held(true).draw);
+  EXPECT_FALSE(held(false).draw);
+  steps = window.present_new();  // the pause is over
+  EXPECT_TRUE(steps.draw && steps.new_texture);
 }
 
 TEST(PlanPresentation, AWindowSizedFromOutsideIsAskedBackOnceThenScaledToFitWhileTheManagerKeepsIt) {

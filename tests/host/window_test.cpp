@@ -43,6 +43,44 @@ TEST_F(ProgramInWindow, ShowsEverySurfacePixelThroughThePaletteAndFollowsAPalett
   EXPECT_TRUE(window_shows(client, window, expected_image(screen), "palette"));
 }
 
+// The window draws only when its picture changes: what the display loses meanwhile (uncovered, mapped
+// again, back from full screen, and while paused) it draws again, every pixel.
+TEST_F(ProgramInWindow, EveryPixelComesBackWhereverTheDisplayLostIt) {
+  start("script");
+  run("mode");
+  run("picture");
+  draw_test_picture(screen);
+  const Image expected = expected_image(screen);
+  ASSERT_TRUE(client.wait_for_size(window, 640, 480));
+  ASSERT_TRUE(window_shows(client, window, expected, "before"));
+  const auto covered_and_uncovered = [&](const std::string& name) {
+    const XWindow cover = client.cover(window, 0x00FF00);
+    EXPECT_TRUE(
+        client.wait_until_shown(window, [&](const Image& image) { return !first_difference(image, expected).empty(); }))
+        << name << ": the window is not covered";
+    client.destroy_window(cover);
+    return window_shows(client, window, expected, name);
+  };
+  EXPECT_TRUE(covered_and_uncovered("uncovered"));
+
+  client.unmap_and_map(window);
+  ASSERT_TRUE(client.find_window("Untitled"));
+  EXPECT_TRUE(window_shows(client, window, expected, "mapped-again"));
+
+  client.set_input_focus(window);
+  ASSERT_TRUE(client.wait_for_focus(window));
+  const WindowGeometry screen_size = client.screen_size();
+  client.type_key("Return", {"Alt_L"});
+  ASSERT_TRUE(client.wait_for_size(window, screen_size.width, screen_size.height));
+  for (int press = 0; press < 4; ++press) client.type_key("Return", {"Alt_L"});
+  ASSERT_TRUE(client.wait_for_size(window, 640, 480));
+  EXPECT_TRUE(window_shows(client, window, expected, "back-from-full-screen"));
+
+  // Paused, the window holds its picture; uncovered, that picture comes back.
+  client.type_key("Pause");
+  EXPECT_TRUE(covered_and_uncovered("uncovered-while-paused"));
+}
+
 // How soon it ends is measured by ./dev bench; here it must end, at the end of a statement, with 0.
 TEST_F(ProgramInWindow, CloseRequestWhileStatementsRunEndsTheProcessWithStatusZero) {
   start("forever");

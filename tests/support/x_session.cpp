@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/extensions/scrnsaver.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -688,6 +689,46 @@ XWindow XClient::root_window() { return DefaultRootWindow(display_); }
 void XClient::set_input_focus(XWindow window) {
   XSetInputFocus(display_, window, RevertToParent, CurrentTime);
   XSync(display_, False);
+}
+
+XWindow XClient::cover(XWindow window, std::uint32_t colour) {
+  const WindowGeometry area = geometry(window);
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = True;
+  attributes.background_pixel = colour;
+  const Window cover =
+      XCreateWindow(display_, DefaultRootWindow(display_), area.x, area.y, static_cast<unsigned>(area.width),
+                    static_cast<unsigned>(area.height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                    CWOverrideRedirect | CWBackPixel, &attributes);
+  XMapRaised(display_, cover);
+  XSync(display_, False);
+  return cover;
+}
+
+void XClient::destroy_window(XWindow window) {
+  XDestroyWindow(display_, window);
+  XSync(display_, False);
+}
+
+void XClient::unmap_and_map(XWindow window) {
+  XUnmapWindow(display_, window);
+  XSync(display_, False);
+  window_gone(window, 2s);
+  XMapWindow(display_, window);
+  XSync(display_, False);
+}
+
+bool XClient::pointer_hidden_over(XWindow window) {
+  const WindowGeometry at = geometry(window);
+  XTestFakeMotionEvent(display_, DefaultScreen(display_), at.x + at.width / 2, at.y + at.height / 2, 0);
+  XSync(display_, False);
+  XFixesCursorImage* cursor = XFixesGetCursorImage(display_);
+  if (cursor == nullptr) return false;
+  bool hidden = true;
+  for (std::size_t i = 0; i < std::size_t{cursor->width} * cursor->height && hidden; ++i)
+    hidden = (cursor->pixels[i] & 0xFF000000ul) == 0;
+  XFree(cursor);
+  return hidden;
 }
 
 XWindow XClient::transient_owner(XWindow window) {

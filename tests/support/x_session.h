@@ -170,6 +170,15 @@ class XClient {
   Clock::time_point release_key(const std::string& key);
   // One change, without the pause after it; gives the moment the server had it.
   Clock::time_point key_change(const std::string& key, bool press);
+  // A window of this client's in `colour` (0xRRGGBB), laid over the whole of `window` and above every
+  // other, which no window manager manages; destroy_window takes it away again and so uncovers `window`.
+  XWindow cover(XWindow window, std::uint32_t colour);
+  void destroy_window(XWindow window);
+  // Hides the window and, once the server has unmapped it, shows it again.
+  void unmap_and_map(XWindow window);
+  // Whether the pointer, moved into the middle of `window`, shows as nothing there: every pixel of the
+  // cursor image the server shows (XFixes) is transparent.
+  bool pointer_hidden_over(XWindow window);
   // Gives the window the keyboard focus, as a click into it does.
   void set_input_focus(XWindow window);
   void click(XWindow window, int x, int y);
