@@ -11,6 +11,7 @@
 #include <cstring>
 #include <new>
 
+#include "host/command_line.h"
 #include "host/keyboard.h"
 #include "host/platform.h"
 #include "runtime/checkpoint.h"
@@ -105,9 +106,27 @@ void run_exit_sequence(HostFlags& flags) {
 }
 
 void run_host(int argc, char** argv, ProgramMain program, const std::vector<std::uint32_t>& window_icon) {
+  const CommandLine command_line = parse_command_line(argc, argv);
+  switch (command_line.action) {
+    case CommandLine::Action::help:
+      std::fputs(usage_text().c_str(), stdout);
+      std::exit(0);
+    case CommandLine::Action::version:
+      std::fputs(version_text().c_str(), stdout);
+      std::exit(0);
+    case CommandLine::Action::usage_error:
+      std::fprintf(stderr, "%s: %s\n%s", argc > 0 ? argv[0] : "election-board", command_line.error.c_str(),
+                   usage_text().c_str());
+      std::exit(2);
+    case CommandLine::Action::run:
+      break;
+  }
   // The board keeps nothing between runs, so the GL driver's shader cache on disk stays off unless the
   // user asks for it. Set before any thread starts: the environment is not safe to change beside them.
   setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
+  // The toolkit opens the display -display names; the keys' and the message boxes' own connections
+  // must go to the same one.
+  if (command_line.display) setenv("DISPLAY", command_line.display->c_str(), 1);
   // The GL driver takes and frees a frame-sized block for each texture it is given. With the default
   // sliding threshold those come from the heap after the first, whose pieces then stay taken over a
   // long run; a fixed threshold keeps them mapped apart and handed back at once, so memory stays flat.
@@ -119,6 +138,7 @@ void run_host(int argc, char** argv, ProgramMain program, const std::vector<std:
   open_keyboard_connection();
   Host& host = *new Host;  // its screen is the 640 x 400 start-up text screen
   host.window_icon = window_icon;
+  if (command_line.full_screen) start_in_full_screen(host.presentation, *command_line.full_screen);
   // The keys already held; the key buffer starts empty.
   capture_start_keys(host, read_start_keys());
   empty_key_buffer(host.runtime.keys);

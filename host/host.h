@@ -17,7 +17,9 @@ struct Host {
   std::vector<std::uint32_t> window_icon;  // as adopt_program_window takes it; empty for none
 };
 
-// Starts the program thread with `program`, then the frame thread, then opens the window with
+// Reads the command line first: --help and --version print and end with status 0, an unknown option
+// prints the usage on the error output and ends with status 2, --full-screen starts in that step. Then
+// starts the program thread with `program`, then the frame thread, then opens the window with
 // `window_icon` (its sizes one after another, each as its width, its height and its pixels row by row,
 // 0xAARRGGBB; empty for none) and runs its event loop on the calling thread. Does not return: the
 // process ends through the exit sequence, or with status 1 when the display cannot give the window.

@@ -85,8 +85,15 @@ PresentationSteps plan_presentation(Presentation& presentation, const FrameOnSho
 
   // In a window, the window takes the frame's size, whatever changed it; but a size already asked for
   // is awaited, and one refused is not asked for again while the window keeps the size it was left at.
-  if (presentation.fullscreen_mode == FullscreenMode::windowed && !presentation.fullscreen_request) {
-    const bool awaited = presentation.reshape_pending && presentation.size_asked == frame_size;
+  // So it does before it goes to full screen: the toolkit gives it back the size it had then. A window
+  // never placed (the first frame) or given a new size is brought wholly onto the screen, also before
+  // full screen, which keeps the window's offset where no window manager places it.
+  if (presentation.fullscreen_mode == FullscreenMode::windowed) {
+    // Leaving full screen gives the window back the size it had before, which the frame may have
+    // changed since: the first reshape after it is no answer to the request, which is made again.
+    const bool restored_other_size = presentation.leaving_full_screen && reshaped && window != frame_size;
+    if (reshaped) presentation.leaving_full_screen = false;
+    const bool awaited = presentation.reshape_pending && presentation.size_asked == frame_size && !restored_other_size;
     const bool refused =
         presentation.refused && presentation.refused->asked == frame_size && presentation.refused->kept == window;
     if (window != frame_size && !awaited && !refused) ask_for_size(presentation, steps, frame_size, frame.now_ms);
@@ -109,6 +116,7 @@ PresentationSteps plan_presentation(Presentation& presentation, const FrameOnSho
     } else if (presentation.fullscreen_mode != FullscreenMode::windowed) {
       steps.fullscreen_change = FullscreenChange::leave;
       ask_for_size(presentation, steps, frame_size, frame.now_ms);
+      presentation.leaving_full_screen = true;
       presentation.place_to_restore = presentation.place_before_full_screen.has_value();
     }
     presentation.fullscreen_mode = request;
@@ -143,6 +151,11 @@ void cycle_fullscreen(Presentation& presentation, FrameCache& cache) {
   else
     presentation.fullscreen_request.reset();
   cache.force_rebuild.store(1);
+}
+
+void start_in_full_screen(Presentation& presentation, FullScreenStep step) {
+  presentation.fullscreen_smooth = step.smooth;
+  if (step.mode != FullscreenMode::windowed) presentation.fullscreen_request = step.mode;
 }
 
 void note_window_reshape(Presentation& presentation, std::int32_t width, std::int32_t height) {

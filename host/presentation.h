@@ -11,6 +11,13 @@
 
 enum class FullscreenMode : std::int32_t { windowed, stretched, aspect_kept };
 
+// One of the full-screen steps of Alt+Enter.
+struct FullScreenStep {
+  FullscreenMode mode;
+  bool smooth;
+  bool operator==(const FullScreenStep&) const = default;
+};
+
 struct WindowSize {
   std::int32_t width, height;
   bool operator==(const WindowSize&) const = default;
@@ -46,7 +53,8 @@ struct Presentation {
   std::optional<FullscreenMode> fullscreen_request;     // asked for by Alt+Enter, not yet carried out
   std::int64_t presented_frame = 0;                     // latest_frame when the window last drew
   std::optional<WindowPlace> place_before_full_screen;  // where the window was when full screen began
-  bool place_to_restore = false;  // full screen was left: the window goes back there once it has its size
+  bool place_to_restore = false;     // full screen was left: the window goes back there once it has its size
+  bool leaving_full_screen = false;  // full screen was left and no reshape has come since
 };
 
 enum class Letterbox : std::int32_t { none, sides, top_bottom };
@@ -84,8 +92,8 @@ struct FrameOnShow {
 enum class FullscreenChange { none, enter, leave };
 
 // What one presentation does, in this order: fix the window's size for the window manager or free it,
-// note where the window is, ask for a size or change full screen, put the window back where it was or
-// bring it back on the screen, draw the frame into the window of the given size at the placement (with
+// put the window back where it was or bring it back on the screen, note where the window is, ask for a
+// size or change full screen, draw the frame into the window of the given size at the placement (with
 // a new texture when the frame is new), and show what was drawn.
 struct PresentationSteps {
   bool draw = false;                   // false: nothing changed and nothing at all is done
@@ -111,6 +119,10 @@ PresentationSteps plan_presentation(Presentation& presentation, const FrameOnSho
 
 // Alt+Enter: window, stretched, stretched smooth, aspect kept, aspect kept smooth, and back to the window.
 void cycle_fullscreen(Presentation& presentation, FrameCache& cache);
+
+// At start-up: the window goes to full screen at `step` as soon as it has its first size, as if Alt+Enter
+// had been pressed that many times; Alt+Enter goes on from there.
+void start_in_full_screen(Presentation& presentation, FullScreenStep step);
 
 // The reshape callback's bookkeeping: a reshape to the size asked for grants the request.
 void note_window_reshape(Presentation& presentation, std::int32_t width, std::int32_t height);

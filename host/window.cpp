@@ -237,20 +237,25 @@ void present_frame() {
   // The size hints change first: a window manager holds the window to them.
   if (steps.free_size) free_window_size();
   if (steps.fix_size) fix_window_size(steps.fix_size->width, steps.fix_size->height);
+  if (steps.restore_place || steps.keep_window_on_screen) place_window(steps.restore_place, steps.drawn_window);
   if (steps.note_place) {
     const ProgramWindowPlace place = read_window_place();
     note_window_place(host.presentation, WindowPlace{place.x, place.y});
   }
+  // In full screen the board is all there is: no pointer over it.
   if (steps.fullscreen_change == FullscreenChange::enter) {
     glutFullScreen();
+    glutSetCursor(GLUT_CURSOR_NONE);
     keep_display_awake(true);
   }
   if (steps.ask_window_size) {  // leaves full screen first, where the window is in it
     glutReshapeWindow(steps.ask_window_size->width, steps.ask_window_size->height);
     glutPostRedisplay();
   }
-  if (steps.fullscreen_change == FullscreenChange::leave) keep_display_awake(false);
-  if (steps.restore_place || steps.keep_window_on_screen) place_window(steps.restore_place, steps.drawn_window);
+  if (steps.fullscreen_change == FullscreenChange::leave) {
+    glutSetCursor(GLUT_CURSOR_INHERIT);
+    keep_display_awake(false);
+  }
 
   const WindowSize window = steps.drawn_window;
   glViewport(0, 0, window.width, window.height);

@@ -176,11 +176,7 @@ class OnDesktop : public ProgramInWindow, public ::testing::WithParamInterface<D
       if (manager) ADD_FAILURE() << desktop.name << " wrote: " << manager->standard_error();
       return;
     }
-    run("mode");
-    run("picture");
-    run("outline");
-    draw_test_picture(screen);
-    draw_box(screen, 0, 0, 639, 479, 15, draw_mode_outline);
+    draw_outlined_picture();
     ASSERT_TRUE(shows_the_frame("start"));
     if (GetParam().gives_focus) {
       client.set_input_focus(window);

@@ -243,6 +243,36 @@ TEST(PlanPresentation, LeavingFullScreenPutsTheWindowBackWhereItWasOnceItHasItsS
   EXPECT_FALSE(window.present().restore_place) << "once";
 }
 
+// Started in full screen from the 640 x 400 start-up screen: leaving, the toolkit gives the window the
+// size it had before, which is not the frame's any more; the frame's is asked for again.
+TEST(PlanPresentation, AWindowGivenBackAnOlderSizeAsFullScreenEndsIsAskedForTheFramesSizeAgain) {
+  Window window;
+  start_in_full_screen(window.presentation, FullScreenStep{aspect_kept, false});
+  window.reshaped(640, 400);  // the window opens
+  PresentationSteps steps = window.present(true, false, 640, 400);
+  EXPECT_EQ(steps.fullscreen_change, FullscreenChange::enter);
+  EXPECT_TRUE(steps.keep_window_on_screen) << "placed before it goes to full screen";
+  window.reshaped(1920, 1080);
+  steps = window.present_new();  // the program's own screen, 640 x 480
+  EXPECT_FALSE(steps.ask_window_size);
+  EXPECT_EQ(steps.placement.left, 240);
+
+  for (int press = 0; press < 2; ++press) cycle_fullscreen(window.presentation, window.cache);  // to the window
+  steps = window.present();
+  ASSERT_EQ(steps.fullscreen_change, FullscreenChange::leave);
+  EXPECT_EQ(steps.ask_window_size, (WindowSize{640, 480}));
+  window.reshaped(640, 400);  // as before full screen
+  steps = window.present();
+  EXPECT_EQ(steps.ask_window_size, (WindowSize{640, 480})) << "asked again";
+  window.reshaped(640, 480);
+  steps = window.present();
+  EXPECT_FALSE(steps.ask_window_size);
+  EXPECT_FALSE(window.presentation.reshape_pending);
+  EXPECT_EQ(steps.placement.scale_x, 1);
+  window.reshaped(700, 500);  // from outside, later: asked back as ever, once
+  EXPECT_EQ(window.present().ask_window_size, (WindowSize{640, 480}));
+}
+
 TEST(PlaceOnScreen, KeepsTheWholeClientAreaOnTheScreen) {
   struct Case {
     WindowPlace from;
@@ -270,7 +300,7 @@ TEST(PlanPresentation, FullScreenWaitsForThePendingReshapeThenEntersAndLeaves) {
   PresentationSteps steps = window.present_new();
   EXPECT_TRUE(steps.draw);
   EXPECT_EQ(steps.fullscreen_change, FullscreenChange::none) << "a reshape is still pending";
-  EXPECT_FALSE(steps.ask_window_size) << "a request in hand stops the window following the frame";
+  EXPECT_FALSE(steps.ask_window_size) << "the size asked for is awaited";
   EXPECT_EQ(window.presentation.fullscreen_request, stretched);
 
   window.reshaped(640, 480);

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "screen/box.h"
 #include "screen/surface.h"
+#include "tests/host/test_picture.h"
 #include "tests/support/eventually_shows.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/surface_picture.h"
@@ -73,11 +75,22 @@ inline std::vector<FullScreenStep> full_screen_steps(const Screen& screen, Windo
 // know what the window must show.
 class ProgramInWindow : public ::testing::Test, protected FreshGraphicsScreen {
  protected:
-  void start(const std::string& program) {
-    process = std::make_unique<ChildProcess>(std::vector<std::string>{TEST_PROGRAMS, program});
+  // The program, with `options` on its command line.
+  void start(const std::string& program, const std::vector<std::string>& options = {}) {
+    std::vector<std::string> command{TEST_PROGRAMS, program};
+    command.insert(command.end(), options.begin(), options.end());
+    process = std::make_unique<ChildProcess>(command);
     const auto found = client.find_window("Untitled");
     ASSERT_TRUE(found) << process->standard_error();
     window = *found;
+  }
+  // The test picture in a white outline, drawn by the program and by the test.
+  void draw_outlined_picture() {
+    run("mode");
+    run("picture");
+    run("outline");
+    draw_test_picture(screen);
+    draw_box(screen, 0, 0, 639, 479, 15, draw_mode_outline);
   }
   void run(const std::string& command) {
     process->write_line(command);

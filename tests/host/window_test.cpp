@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "screen/text_print.h"
 #include "tests/host/program_window.h"
@@ -308,6 +310,89 @@ TEST(ProgramWithoutDisplay, EndsWithStatusOneAndTheToolkitsMessage) {
   ASSERT_TRUE(status);
   EXPECT_EQ(*status, 1);
   EXPECT_NE(process.standard_error().find("failed to open display"), std::string::npos) << process.standard_error();
+}
+
+// Help and version end at once with status 0; an unknown option or step ends with status 2 and the
+// usage on the error output. None of them needs a display.
+TEST(ProgramCommandLine, HelpAndVersionEndWithZeroAndAnUnknownOptionWithTwoAndTheUsage) {
+  struct Case {
+    std::vector<std::string> options;
+    int status;
+    std::string out, err;  // a line each must contain
+  };
+  const Case cases[] = {
+      {{"--help"}, 0, "Usage: election-board [--full-screen[=STEP]]", ""},
+      {{"--version"}, 0, "election-board ", ""},
+      {{"--bogus"}, 2, "", "unknown option \"--bogus\""},
+      {{"--full-screen=wide"}, 2, "", "--full-screen takes aspect, aspect-smooth, stretched or smooth, not \"wide\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options[0]);
+    std::vector<std::string> command{TEST_PROGRAMS, "forever"};
+    command.insert(command.end(), c.options.begin(), c.options.end());
+    ChildProcess process(command, {"DISPLAY=:none"});
+    std::string out;
+    while (const auto line = process.read_line()) out += *line + "\n";
+    const auto status = process.wait_exit(5s);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(*status, c.status);
+    const std::string err = process.standard_error();
+    if (c.err.empty()) {
+      EXPECT_NE(out.find(c.out), std::string::npos) << out;
+      EXPECT_EQ(err, "");
+    } else {
+      EXPECT_EQ(out, "");
+      EXPECT_NE(err.find(c.err), std::string::npos) << err;
+      EXPECT_NE(err.find("Usage: election-board"), std::string::npos) << err;
+    }
+  }
+}
+
+// The toolkit's -display: the window and the error report both open on the display it names,
+// whatever DISPLAY says.
+TEST_F(ProgramInWindow, TheToolkitsDisplayOptionTakesTheWindowAndTheReportThere) {
+  const char* display = std::getenv("DISPLAY");
+  ASSERT_NE(display, nullptr);
+  process = std::make_unique<ChildProcess>(std::vector<std::string>{TEST_PROGRAMS, "script", "-display", display},
+                                           std::vector<std::string>{"DISPLAY=:none"});
+  const auto found = client.find_window("Untitled");
+  ASSERT_TRUE(found) << process->standard_error();
+  window = *found;
+  run("mode");
+  EXPECT_TRUE(client.wait_for_size(window, 640, 480));
+  process->write_line("error 22");
+  EXPECT_TRUE(client.find_window("Unhandled Error #5")) << process->standard_error();
+}
+
+// --full-screen starts in the step it names, the pointer hidden over the board; Alt+Enter goes on to
+// the next step, and from the last back to the window, where the pointer shows again.
+TEST_F(ProgramInWindow, StartsInTheFullScreenStepItIsGivenAndAltEnterGoesOnFromThere) {
+  const WindowGeometry screen_size = client.screen_size();
+  const auto steps = full_screen_steps(screen, screen_size);
+  const char* const names[] = {"stretched", "smooth", "aspect", "aspect-smooth"};
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(names[i]);
+    start("script", {std::string("--full-screen=") + names[i]});
+    draw_outlined_picture();
+    EXPECT_TRUE(eventually_shows(client, window, steps[i].name, steps[i].shows));
+    EXPECT_TRUE(client.pointer_hidden_over(window));
+    client.set_input_focus(window);
+    ASSERT_TRUE(client.wait_for_focus(window));
+    client.type_key("Return", {"Alt_L"});
+    if (i < 3) {
+      EXPECT_TRUE(eventually_shows(client, window, steps[i + 1].name, steps[i + 1].shows));
+    } else {
+      EXPECT_TRUE(client.wait_for_size(window, 640, 480));
+      EXPECT_TRUE(window_shows(client, window, expected_image(screen), "windowed"));
+      EXPECT_FALSE(client.pointer_hidden_over(window));
+    }
+    process.reset();
+    client.window_gone(window, 3s);
+  }
+  // Without a step: the aspect kept.
+  start("script", {"--full-screen"});
+  draw_outlined_picture();
+  EXPECT_TRUE(eventually_shows(client, window, steps[2].name, steps[2].shows));
 }
 
 }  // namespace

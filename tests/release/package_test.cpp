@@ -56,13 +56,13 @@ class TemporaryDirectory {
   fs::path path_;
 };
 
-// The entries of a desktop file's [Desktop Entry] group.
-std::map<std::string, std::string> desktop_entry(const fs::path& file) {
+// The entries of a group of a desktop file: [Desktop Entry], or an action's.
+std::map<std::string, std::string> desktop_entry(const fs::path& file, const std::string& group = "Desktop Entry") {
   std::map<std::string, std::string> entries;
   std::ifstream in(file);
   bool in_group = false;
   for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line[0] == '[') in_group = line == "[Desktop Entry]";
+    if (!line.empty() && line[0] == '[') in_group = line == "[" + group + "]";
     const auto equals = line.find('=');
     if (in_group && equals != std::string::npos) entries[line.substr(0, equals)] = line.substr(equals + 1);
   }
@@ -85,6 +85,11 @@ void expect_installed(const fs::path& root, const fs::path& prefix) {
   EXPECT_EQ(entry.count("Terminal") ? entry.at("Terminal") : "", "false");
   // The window's class, by which a desktop ties the running board to its entry.
   EXPECT_EQ(entry.count("StartupWMClass") ? entry.at("StartupWMClass") : "", "election-board");
+  // A kiosk's start, offered beside the entry.
+  EXPECT_EQ(entry.count("Actions") ? entry.at("Actions") : "", "full-screen;");
+  const auto action = desktop_entry(base / "share/applications/election-board.desktop", "Desktop Action full-screen");
+  EXPECT_EQ(action.count("Name") ? action.at("Name") : "", "Full screen");
+  EXPECT_EQ(action.count("Exec") ? action.at("Exec") : "", "election-board --full-screen");
   std::ifstream notice(base / "share/doc/election-board/NOTICE");
   std::stringstream text;
   text << notice.rdbuf();
@@ -173,6 +178,19 @@ TEST(Release, DebianPackageDeclaresItsLibrariesAndRunsFromTheMenuEntry) {
   const auto status = board.wait_exit(2s);
   ASSERT_TRUE(status);
   EXPECT_EQ(*status, 0);
+  ASSERT_TRUE(client.window_gone(*window, 3s));
+
+  // Its full-screen action: the board fills the screen.
+  const auto action =
+      desktop_entry(root + "/usr/share/applications/election-board.desktop", "Desktop Action full-screen");
+  ASSERT_EQ(action.count("Exec"), 1u);
+  const std::string& command = action.at("Exec");
+  const std::size_t blank = command.find(' ');
+  ChildProcess full_screen({root + "/usr/bin/" + command.substr(0, blank), command.substr(blank + 1)},
+                           {"DISPLAY=" + server.display_name()});
+  const auto full_screen_window = client.find_window("Untitled", 10s);
+  ASSERT_TRUE(full_screen_window) << full_screen.standard_error();
+  EXPECT_TRUE(client.wait_for_size(*full_screen_window, 1024, 768));
 }
 
 }  // namespace
