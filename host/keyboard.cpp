@@ -163,11 +163,12 @@ void match_modifier_state(HeldKeys& held, const ModifierState& state) {
   match_pair(held, state.alt, key_left_alt, key_right_alt);
 }
 
-ModifierState toolkit_modifier_state(const HeldKeys& held, int modifiers) {
+ModifierState toolkit_modifier_state(const HeldKeys& held, int modifiers, bool caps_lock_on) {
   ModifierState state;
   state.shift = (modifiers & modifier_shift) != 0;
   state.ctrl = (modifiers & modifier_ctrl) != 0;
   state.alt = (modifiers & modifier_alt) != 0;
-  state.shift_known = !state.shift || !is_key_held(held, key_caps_lock);
+  // The keys held learn of Caps Lock only at the next lock pass: the display's own state counts too.
+  state.shift_known = !state.shift || !(caps_lock_on || is_key_held(held, key_caps_lock));
   return state;
 }

@@ -75,5 +75,6 @@ void sync_lock_keys(HeldKeys& held, HostFlags& flags, const LockStates& locks);
 // key was pressed.
 void match_modifier_state(HeldKeys& held, const ModifierState& state);
 
-// The toolkit's modifier bits as a state; its Shift bit also stands for Caps Lock.
-ModifierState toolkit_modifier_state(const HeldKeys& held, int modifiers);
+// The toolkit's modifier bits as a state. Its Shift bit also stands for Caps Lock, so Shift is in doubt
+// while Caps Lock is on, as the display says now (`caps_lock_on`) or as the keys held last knew it.
+ModifierState toolkit_modifier_state(const HeldKeys& held, int modifiers, bool caps_lock_on);

@@ -18,8 +18,8 @@ struct Host;
 // library safe for threads, and ends the process with status 1 when the display connection is lost.
 void start_display_services();
 
-// Window thread, at start-up, before the window opens. One round trip to the display. Opens the
-// keyboard's own display connection; without a display every key reads as up and nothing is delivered.
+// Window thread, at start-up, before the window opens. A few round trips to the display. Opens the
+// keyboard's own display connections; without a display every key reads as up and nothing is delivered.
 void open_keyboard_connection();
 
 // --- the window ------------------------------------------------------------------------------------
@@ -108,7 +108,8 @@ struct StartKeys {
 // Window thread, at start-up. Two round trips to the display.
 StartKeys read_start_keys();
 
-// Frame thread, every second frame pass (and once at start-up). One round trip to the display.
+// Any thread: the frame thread every second frame pass, the window thread at start-up and where a
+// key event leaves Shift in doubt. Does not block: takes the lock changes the display has sent.
 LockStates read_lock_states();
 
 // --- message boxes -----------------------------------------------------------------------------------

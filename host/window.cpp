@@ -69,7 +69,8 @@ void deliver_other_keys() { deliver_watched_keys(watched_key, match_modifiers); 
 int toolkit_modifiers() {
   const int modifiers = glutGetModifiers();
   HeldKeys& held = window_host->runtime.held_keys;
-  match_modifier_state(held, toolkit_modifier_state(held, modifiers));
+  const bool caps_lock_on = (modifiers & GLUT_ACTIVE_SHIFT) != 0 && read_lock_states().caps_lock_on;
+  match_modifier_state(held, toolkit_modifier_state(held, modifiers, caps_lock_on));
   return modifiers;
 }
 

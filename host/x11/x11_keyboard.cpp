@@ -1,9 +1,10 @@
 // The keyboard as the X display knows it, beside the toolkit: the keys held and the locks' states,
-// and the key events the toolkit does not report (Pause, Break, Shift+Tab, Scroll Lock), read on a
-// display connection of the keyboard's own.
+// and the key events the toolkit does not report (Pause, Break, Shift+Tab, Scroll Lock), read on
+// display connections of the keyboard's own.
 
 #include <array>
 #include <atomic>
+#include <mutex>
 
 #include "host/platform.h"
 #include "host/x11/x11_internal.h"
@@ -20,6 +21,14 @@ unsigned int alt_mask = Mod1Mask;
 // Where the server keeps no Scroll Lock state, each press of its key toggles this one. Window thread
 // writes, frame thread reads.
 std::atomic<bool> scroll_lock_toggled{false};
+
+// The locks' states come as events on a connection of their own, so that looking at them costs no
+// round trip to the display: the locked modifiers as the last event gave them, brought up to date by
+// whichever thread looks next.
+Display* lock_display = nullptr;
+int xkb_event_type = -1;
+std::mutex lock_events_lock;
+unsigned int locked_modifiers = 0;  // under lock_events_lock
 
 // What each X key code's press was passed on as, so that its release is passed on as the same key even
 // when the modifiers changed in between; 0 for none. Scroll Lock's key is marked as down with -1.
@@ -107,17 +116,41 @@ void open_keyboard_connection() {
   num_lock_mask = XkbKeysymToModifiers(keyboard_display, XK_Num_Lock);
   if (const unsigned int alt = XkbKeysymToModifiers(keyboard_display, XK_Alt_L); alt != 0) alt_mask = alt;
   scroll_lock_mask = XkbKeysymToModifiers(keyboard_display, XK_Scroll_Lock);
+
+  lock_display = XOpenDisplay(nullptr);
+  if (lock_display == nullptr) return;
+  ignore_protocol_errors(lock_display);
+  int opcode = 0, event_base = 0, error_base = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
+  if (!XkbQueryExtension(lock_display, &opcode, &event_base, &error_base, &major, &minor)) {
+    XCloseDisplay(lock_display);
+    lock_display = nullptr;
+    return;
+  }
+  xkb_event_type = event_base;
+  // Selected before the state is read, so that no change falls between the two.
+  XkbSelectEventDetails(lock_display, XkbUseCoreKbd, XkbStateNotify, XkbModifierLockMask, XkbModifierLockMask);
+  XkbStateRec state{};
+  if (XkbGetState(lock_display, XkbUseCoreKbd, &state) == Success) locked_modifiers = state.locked_mods;
 }
 
 LockStates read_lock_states() {
   LockStates locks;
   locks.scroll_lock_on = scroll_lock_toggled.load();
-  if (keyboard_display == nullptr) return locks;
-  XkbStateRec state{};
-  if (XkbGetState(keyboard_display, XkbUseCoreKbd, &state) != Success) return locks;
-  locks.caps_lock_on = (state.locked_mods & LockMask) != 0;
-  locks.num_lock_on = num_lock_mask != 0 && (state.locked_mods & num_lock_mask) != 0;
-  if (scroll_lock_mask != 0) locks.scroll_lock_on = (state.locked_mods & scroll_lock_mask) != 0;
+  if (lock_display == nullptr) return locks;
+  unsigned int locked = 0;
+  {
+    std::lock_guard guard(lock_events_lock);
+    while (XPending(lock_display) > 0) {
+      XkbEvent event;
+      XNextEvent(lock_display, &event.core);
+      if (event.type == xkb_event_type && event.any.xkb_type == XkbStateNotify)
+        locked_modifiers = event.state.locked_mods;
+    }
+    locked = locked_modifiers;
+  }
+  locks.caps_lock_on = (locked & LockMask) != 0;
+  locks.num_lock_on = num_lock_mask != 0 && (locked & num_lock_mask) != 0;
+  if (scroll_lock_mask != 0) locks.scroll_lock_on = (locked & scroll_lock_mask) != 0;
   return locks;
 }
 

@@ -232,13 +232,17 @@ TEST(HeldModifiers, FollowTheStateAKeyEventFoundThemIn) {
     std::vector<KeyCode> held_before;
     int toolkit_modifiers;
     std::vector<KeyCode> held_after;
+    bool caps_lock_on = false;  // as the display says at the event
   };
   const Case cases[] = {
       {"Alt let go in another window is let go", {key_left_alt, 'a'}, 0, {'a'}},
       {"both Ctrl keys let go", {key_right_ctrl, key_left_ctrl}, 0, {}},
       {"Ctrl pressed in another window is held as the left one", {}, modifier_ctrl, {key_left_ctrl}},
       {"the right Shift held stays alone", {key_right_shift}, modifier_shift, {key_right_shift}},
+      {"Shift pressed in another window is held as the left one", {}, modifier_shift, {key_left_shift}},
       {"with Caps Lock on the Shift bit tells nothing", {key_caps_lock}, modifier_shift, {key_caps_lock}},
+      // Caps Lock just switched on, before the lock pass has seen it: still no Shift.
+      {"nor with Caps Lock on at the display", {}, modifier_shift, {}, true},
       {"but a clear Shift bit still lets Shift go", {key_caps_lock, key_left_shift}, 0, {key_caps_lock}},
       {"no pause ends: nothing is pressed", {}, modifier_alt, {key_left_alt}},
   };
@@ -248,7 +252,7 @@ TEST(HeldModifiers, FollowTheStateAKeyEventFoundThemIn) {
     for (const KeyCode code : test.held_before) hold_key(host->runtime.held_keys, code);
     host->runtime.flags.paused.store(1);
     HeldKeys& held = host->runtime.held_keys;
-    match_modifier_state(held, toolkit_modifier_state(held, test.toolkit_modifiers));
+    match_modifier_state(held, toolkit_modifier_state(held, test.toolkit_modifiers, test.caps_lock_on));
     EXPECT_EQ(held_key_list(host->runtime.held_keys), test.held_after);
     EXPECT_EQ(host->runtime.flags.paused.load(), 1);
   }

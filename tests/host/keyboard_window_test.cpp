@@ -156,6 +156,16 @@ TEST_F(KeysInWindow, LockChangesReachTheKeysHeld) {
   EXPECT_FALSE(process->wait_for_line_starting("key ", 100ms)) << "a lock key made an entry";
 }
 
+// The toolkit's Shift bit stands for Caps Lock as well: a key typed the moment Caps Lock goes on, before
+// the lock pass has seen it, must not leave a Shift held, which would make F1 Shift+F1.
+TEST_F(KeysInWindow, CapsLockNeverMakesAHeldShift) {
+  client.type_burst({"Caps_Lock", "a"});
+  caps_lock_on = true;
+  EXPECT_EQ(next_key(), "key 65");
+  client.type_key("F1");
+  EXPECT_EQ(next_key(), "key 0 59");
+}
+
 TEST_F(KeysInWindow, ShiftTabAndModifiersLetGoInAnotherWindowArriveAsTyped) {
   client.type_key("Tab", {"Shift_L"});
   EXPECT_EQ(next_key(), "key 0 15");
