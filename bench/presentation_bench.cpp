@@ -1,14 +1,19 @@
-// What presenting costs while the surface changes once a second, measured on an X server of our own
-// over 10 s from the per-thread CPU times: the frame thread against its bound of 1% of one core, and
-// the window thread and resident memory (the median over the span) beside a trivial freeglut program
-// presenting the same frame size 60 times a second, measured in the same run. Ours may take at most
-// 5 MB more memory; so may the real board at steady state, cycling without pause.
+// What presenting costs, measured on an X server of our own over 10 s from the per-thread CPU times.
+// The real board, live at 22:31 on election night (its picture changes about once a second), in its
+// window and full screen at 1920 x 1080: its GL driver's threads against 5% of one core, its window
+// thread against 1% and its frame thread against 0.5%, each the median of five runs, beside what the
+// frame pass's sleeps alone cost a thread of this machine meanwhile. Resident memory (the median over the span) of
+// a program presenting a surface that changes once a second, and of the real board at steady state,
+// beside a trivial freeglut program presenting the same frame size 60 times a second in the same run:
+// at most 5 MB more.
 
 #include <benchmark/benchmark.h>
 #include <dirent.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -18,6 +23,7 @@
 #include <vector>
 
 #include "bench/bench_report.h"
+#include "tests/support/board_window.h"
 #include "tests/support/x_session.h"
 
 namespace {
@@ -60,9 +66,40 @@ struct Measured {
   double resident_mb = 0;
 };
 
-Measured measure(const std::vector<std::string>& command, std::chrono::seconds span) {
-  ChildProcess process(command);
+// The frame pass's timing alone, its sleeps of 15 ms and 1 ms and nothing else, on a thread of the
+// bench while the program runs: what waking that often costs this machine, under the same load.
+class PassTimingAlone {
+ public:
+  PassTimingAlone()
+      : thread_([this] {
+          pthread_setname_np(pthread_self(), name);
+          while (!stop_.load()) {
+            std::this_thread::sleep_for(15ms);
+            std::this_thread::sleep_for(1ms);
+          }
+        }) {}
+  ~PassTimingAlone() {
+    stop_.store(true);
+    thread_.join();
+  }
+  static double seconds() {
+    const auto own = thread_cpu_seconds(getpid());
+    const auto found = own.find(name);
+    return found == own.end() ? 0 : found->second;
+  }
+  static constexpr const char* name = "pass-timing";
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+Measured measure(const std::vector<std::string>& command, std::chrono::seconds span,
+                 const std::vector<std::string>& environment = {}) {
+  ChildProcess process(command, environment);
+  PassTimingAlone timing_alone;
   std::this_thread::sleep_for(2s);  // past start-up
+  const double timing_before = PassTimingAlone::seconds();
   const auto before = thread_cpu_seconds(process.pid());
   const auto start = std::chrono::steady_clock::now();
   // Resident memory moves by a megabyte or so as the GL driver works: take the median of samples.
@@ -78,16 +115,17 @@ Measured measure(const std::vector<std::string>& command, std::chrono::seconds s
     const auto earlier = before.find(name);
     measured.core_share[name] = (seconds - (earlier == before.end() ? 0 : earlier->second)) / elapsed;
   }
+  measured.core_share[PassTimingAlone::name] = (PassTimingAlone::seconds() - timing_before) / elapsed;
   std::sort(resident.begin(), resident.end());
   measured.resident_mb = resident[resident.size() / 2];
   return measured;
 }
 
 Measured ours, trivial, board;
+std::vector<Measured> live, live_full_screen;  // five runs each, of which the median counts
 
 void present_changing_surface(benchmark::State& state) {
   for (auto _ : state) ours = measure({TEST_PROGRAMS, "ticking"}, 10s);
-  state.counters["frame_thread_pct"] = 100 * ours.core_share["frames"];
   state.counters["resident_MB"] = ours.resident_mb;
 }
 BENCHMARK(present_changing_surface)->Iterations(1)->Unit(benchmark::kSecond);
@@ -105,34 +143,89 @@ void board_steady_state(benchmark::State& state) {
 }
 BENCHMARK(board_steady_state)->Iterations(1)->Unit(benchmark::kSecond);
 
+// The board's clock runs from 22:31 on election night, in the window or full screen.
+Measured measure_live_board(const std::vector<std::string>& options) {
+  std::vector<std::string> command{ELECTION_BOARD};
+  command.insert(command.end(), options.begin(), options.end());
+  return measure(command, 10s,
+                 {"LD_PRELOAD=" + test_support::faketime_library(), "FAKETIME=@2000-11-26 22:31:00", "TZ=UTC"});
+}
+
+void live_board_in_window(benchmark::State& state) {
+  for (auto _ : state) live.push_back(measure_live_board({}));
+}
+BENCHMARK(live_board_in_window)->Iterations(1)->Repetitions(5)->Unit(benchmark::kSecond);
+
+void live_board_full_screen(benchmark::State& state) {
+  for (auto _ : state) live_full_screen.push_back(measure_live_board({"--full-screen"}));
+}
+BENCHMARK(live_board_full_screen)->Iterations(1)->Repetitions(5)->Unit(benchmark::kSecond);
+
 double share(const Measured& measured, const std::string& name) {
   const auto found = measured.core_share.find(name);
   return found == measured.core_share.end() ? 0 : 100 * found->second;
 }
 
+// The median over runs of a thread's share, in percent of one core.
+double median_share(const std::vector<Measured>& runs, const std::string& name) {
+  std::vector<double> shares;
+  for (const Measured& run : runs) shares.push_back(share(run, name));
+  return bench_report::median_of(shares).value_or(0);
+}
+
+// The idle bars of the live board, one line each, from the median of its runs; true when all hold.
+bool report_idle(const char* where, const std::vector<Measured>& runs) {
+  struct Bar {
+    const char* what;
+    const char* thread;
+    double bound;
+  };
+  const Bar bars[] = {
+      {"GL driver's worker threads", "llvmpipe", 5.0},
+      {"window thread", "election-board", 1.0},
+      {"frame thread", "frames", 0.5},
+  };
+  bool within = true;
+  for (const Bar& bar : bars) {
+    const double used = median_share(runs, bar.thread);
+    within = within && used <= bar.bound;
+    bench_report::report_line("%-18s %-25s %9.2f%% %10s %9.2f%% %s\n", where, bar.what, used, "", bar.bound,
+                              used <= bar.bound ? "ok" : "OVER");
+  }
+  std::printf("%-18s %-25s %9.2f%%\n", where, "frame pass timing alone", median_share(runs, PassTimingAlone::name));
+  std::printf("%-18s %-25s %9.2f%%\n", where, "program thread (cycling)", median_share(runs, "program"));
+  return within;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  test_support::XServer server("1280x1024x24");
+  test_support::XServer server("1920x1080x24");
+  if (test_support::faketime_library().empty()) {
+    std::fprintf(stderr, "presentation_bench: libfaketime is not installed\n");
+    return 1;
+  }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
 
+  std::printf("\n%-44s %10s %10s %10s\n", "the live board at 22:31, 10 s, median of 5", "used", "", "bound");
+  const bool window_within = report_idle("in the window", live);
+  const bool full_screen_within = report_idle("full screen", live_full_screen);
+  const bool idle_within = window_within && full_screen_within;
+
   const std::string window_thread = "test_programs", trivial_thread = "trivial_present";
-  const double frame_share = share(ours, "frames");
   const double extra_memory = ours.resident_mb - trivial.resident_mb;
   const double board_extra_memory = board.resident_mb - trivial.resident_mb;
   std::printf("\n%-44s %10s %10s %10s\n", "over 10 s, surface changing once a second", "ours", "trivial", "bound");
-  bench_report::report_line("%-44s %9.2f%% %10s %9.2f%% %s\n", "frame thread, share of one core", frame_share, "", 1.0,
-                            frame_share <= 1.0 ? "ok" : "OVER");
   std::printf("%-44s %9.2f%% %9.2f%%\n", "window thread", share(ours, window_thread), share(trivial, trivial_thread));
   std::printf("%-44s %9.2f%% %9.2f%%\n", "GL driver's worker threads", share(ours, "llvmpipe"),
               share(trivial, "llvmpipe"));
-  std::printf("%-44s %9.2f%% %10s\n", "program thread (idle between changes)", share(ours, "program"), "");
+  std::printf("%-44s %9.2f%%\n", "frame thread", share(ours, "frames"));
   bench_report::report_line("%-44s %8.1f MB %7.1f MB %+8.1f MB %s\n", "resident memory", ours.resident_mb,
                             trivial.resident_mb, extra_memory, extra_memory <= 5.0 ? "ok" : "OVER");
   bench_report::report_line("%-44s %8.1f MB %7.1f MB %+8.1f MB %s\n", "the board's resident memory, steady state",
                             board.resident_mb, trivial.resident_mb, board_extra_memory,
                             board_extra_memory <= 5.0 ? "ok" : "OVER");
   benchmark::Shutdown();
-  return frame_share <= 1.0 && extra_memory <= 5.0 && board_extra_memory <= 5.0 ? 0 : 1;
+  return idle_within && extra_memory <= 5.0 && board_extra_memory <= 5.0 ? 0 : 1;
 }

@@ -124,6 +124,9 @@ void run_host(int argc, char** argv, ProgramMain program, const std::vector<std:
   // The board keeps nothing between runs, so the GL driver's shader cache on disk stays off unless the
   // user asks for it. Set before any thread starts: the environment is not safe to change beside them.
   setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
+  // Mesa's software driver otherwise starts a thread for every processor and wakes them all for each
+  // picture; one rectangle a picture, a few times a second, costs less with two.
+  setenv("LP_NUM_THREADS", "2", 0);
   // The toolkit opens the display -display names; the keys' and the message boxes' own connections
   // must go to the same one.
   if (command_line.display) setenv("DISPLAY", command_line.display->c_str(), 1);

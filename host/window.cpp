@@ -23,9 +23,10 @@
 
 namespace {
 
-// Double buffering, RGBA colour, a depth buffer and multisampling.
-constexpr unsigned int display_mode = GLUT_DOUBLE | GLUT_RGBA | GLUT_DEPTH | GLUT_MULTISAMPLE;
-static_assert(display_mode == 146);
+// Double buffering, RGBA colour and a depth buffer. No multisampling: the frame is drawn as one
+// rectangle of whole pixels with it off, so its samples would only be cleared and resolved for
+// nothing, which in a software GL driver is three quarters of the cost of each picture.
+constexpr unsigned int display_mode = GLUT_DOUBLE | GLUT_RGBA | GLUT_DEPTH;
 
 Host* window_host = nullptr;
 const char* program_name = "";
@@ -168,6 +169,19 @@ FrameTexture make_frame_texture(const FrameSlot& slot) {
   return texture;
 }
 
+// A new frame of the same size goes into the texture already made for the frame before it: making a
+// texture anew has the driver take and clear fresh memory for each frame, the larger part of the
+// window thread's work for it.
+bool update_frame_texture(const FrameTexture& texture, const FrameSlot& slot) {
+  if (texture.mipmapped || texture.width != slot.width || texture.height != slot.height) return false;
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  glBindTexture(GL_TEXTURE_2D, texture.name);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, slot.width, slot.height, GL_BGRA, GL_UNSIGNED_BYTE, slot.pixels.get());
+  return glGetError() == GL_NO_ERROR;
+}
+
 void draw_frame(const FrameTexture& texture, const Placement& placement, std::int32_t frame_width,
                 std::int32_t frame_height) {
   const WindowRect target = place_frame_rect(placement, 0, 0, frame_width - 1, frame_height - 1);
@@ -267,10 +281,9 @@ void present_frame() {
   glLoadIdentity();
   glDisable(GL_BLEND);
   glDisable(GL_DEPTH_TEST);
-  glDisable(GL_MULTISAMPLE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-  if (steps.new_texture && frame_texture.name != 0) {
+  if (steps.new_texture && frame_texture.name != 0 && !update_frame_texture(frame_texture, slot)) {
     glDeleteTextures(1, &frame_texture.name);
     frame_texture.name = 0;
   }
@@ -294,12 +307,8 @@ void run_window(Host& host, int argc, char** argv) {
   glutInitDisplayMode(display_mode);
   glutInitWindowSize(640, 400);
   if (glutGet(GLUT_DISPLAY_MODE_POSSIBLE) == 0) {
-    // Multisampling is not needed to show the frame: do without it rather than fail.
-    glutInitDisplayMode(display_mode & ~GLUT_MULTISAMPLE);
-    if (glutGet(GLUT_DISPLAY_MODE_POSSIBLE) == 0) {
-      std::fprintf(stderr, "%s: the display offers no double-buffered RGBA mode with a depth buffer\n", program_name);
-      _exit(1);
-    }
+    std::fprintf(stderr, "%s: the display offers no double-buffered RGBA mode with a depth buffer\n", program_name);
+    _exit(1);
   }
   glutCreateWindow("Untitled");
   adopt_program_window(host.window_icon);

@@ -223,8 +223,8 @@ TEST_F(ProgramInWindow, RunningOutOfMemoryIsReportedAndEndsWithStatusOne) {
   EXPECT_EQ(*status, 1);
 }
 
-// A display whose GL cannot multisample: the window opens without it.
-TEST(DisplayWithoutMultisampling, OpensTheWindowAllTheSame) {
+// A display of 15-bit colour, whose GL offers few modes: the window opens all the same.
+TEST(DisplayOfFifteenBitColour, OpensTheWindowAllTheSame) {
   XServer fifteen_bit("1024x768x15", false);
   ChildProcess process({TEST_PROGRAMS, "script"}, {"DISPLAY=" + fifteen_bit.display_name()});
   XClient client(fifteen_bit.display_name());
