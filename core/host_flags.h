@@ -15,6 +15,7 @@ struct HostFlags {
   std::atomic<std::uint32_t> pending_error{0};    // code of the error waiting to be reported, 0 for none
   std::atomic<std::uint32_t> error_line{0};       // line of the statement being reported
   std::atomic<std::uint8_t> report_open{0};       // the error report is on the screen, awaiting its answer
+  std::atomic<std::uint8_t> exit_status{0};       // what the exit sequence ends the process with
 };
 
 // Run-time error codes raised by the screen runtime and the board's data reader.

@@ -102,7 +102,7 @@ void run_exit_sequence(HostFlags& flags) {
   while (flags.program_stopped.load() == 0 && flags.report_open.load() == 0) sleep_milliseconds(16);
   std::fflush(nullptr);
   // Not exit(): the toolkit's exit-time clean-up would race its own event loop on the window thread.
-  _exit(0);
+  _exit(flags.exit_status.load());
 }
 
 void run_host(int argc, char** argv, ProgramMain program, const std::vector<std::uint32_t>& window_icon) {

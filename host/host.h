@@ -27,5 +27,6 @@ struct Host {
                            const std::vector<std::uint32_t>& window_icon = {});
 
 // The frame thread's ending: asks the program thread to stop, waits for it to acknowledge at the end
-// of its current statement, and ends the process with status 0.
+// of its current statement, and ends the process with status 0, or 1 where the run has failed (an
+// error report that could not be shown).
 [[noreturn]] void run_exit_sequence(HostFlags& flags);

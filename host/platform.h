@@ -117,7 +117,7 @@ LockStates read_lock_states();
 // Any thread. Blocks that thread until the box is answered: a modal box on a display connection of its
 // own with the title, the text's lines, and Yes and No or OK, by mouse or keyboard (Y, N, Enter for the
 // focused button, Escape for No). It is kept above other windows and, when owned, stays with the
-// program window. Without a display it writes the box to the error output and answers No, or OK.
+// program window. Without a display it writes the box to the error output and answers not_shown.
 BoxAnswer show_display_message_box(std::string_view title, std::string_view text, BoxButtons buttons, BoxOwner owner);
 
 // The property of a box's window that carries its text, for assistive tools and tests.

@@ -11,12 +11,12 @@
 
 namespace {
 
-template <typename... Args>
-std::string format_text(const char* format, Args... args) {
-  const int length = std::snprintf(nullptr, 0, format, args...);
-  std::string text(static_cast<std::size_t>(length), '\0');
-  std::snprintf(text.data(), text.size() + 1, format, args...);
-  return text;
+// The run has failed where its error report could not be shown or made: the exit sequence ends it
+// with status 1 once the program thread has stopped here.
+[[noreturn]] void end_run_as_failed(HostFlags& flags) {
+  flags.exit_status.store(1);
+  flags.exit_requested.store(1);
+  acknowledge_stop(flags);
 }
 
 }  // namespace
@@ -52,15 +52,17 @@ const char* error_message(std::uint32_t code) {
   }
 }
 
-std::string error_report_text(std::uint32_t line, std::uint32_t code) {
+std::optional<std::string> error_report_text(std::uint32_t line, std::uint32_t code) {
   return format_text("Line: %u (in %s)\n%s%s", line, "main module", error_message(code), "\nContinue?");
 }
 
-std::string error_report_title(std::uint32_t code) { return format_text("%s%u", "Unhandled Error #", code); }
+std::optional<std::string> error_report_title(std::uint32_t code) {
+  return format_text("%s%u", "Unhandled Error #", code);
+}
 
 void report_error(HostFlags& flags) {
   const std::uint32_t code = flags.pending_error.load();
-  std::string text, title;
+  std::optional<std::string> text, title;
   try {
     text = error_report_text(flags.error_line.load(), code);
     title = error_report_title(code);
@@ -68,13 +70,19 @@ void report_error(HostFlags& flags) {
     // Without the report there is no answer to wait for: the run has failed.
     _exit(1);
   }
+  if (!text || !title) {
+    std::fprintf(stderr, "Unhandled Error #%u in line %u\n", code, flags.error_line.load());
+    end_run_as_failed(flags);
+  }
   flags.report_open.store(1);
-  const BoxAnswer answer = show_message_box(title, text, BoxButtons::yes_no, BoxOwner::program_window);
+  const BoxAnswer answer = show_message_box(*title, *text, BoxButtons::yes_no, BoxOwner::program_window);
   flags.report_open.store(0);
   if (answer == BoxAnswer::yes) {
     flags.pending_error.store(0);
     return;
   }
+  // A report nobody saw is no answer: its text is on the error output, and the run has failed.
+  if (answer == BoxAnswer::not_shown) end_run_as_failed(flags);
   flags.exit_requested.store(1);
   acknowledge_stop(flags);
 }

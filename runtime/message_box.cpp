@@ -1,6 +1,7 @@
 #include "runtime/message_box.h"
 
 #include <atomic>
+#include <cstdio>
 
 namespace {
 std::atomic<MessageBoxService> installed_service{nullptr};
@@ -10,5 +11,12 @@ void set_message_box_service(MessageBoxService service) { installed_service.stor
 
 BoxAnswer show_message_box(std::string_view title, std::string_view text, BoxButtons buttons, BoxOwner owner) {
   if (const MessageBoxService service = installed_service.load()) return service(title, text, buttons, owner);
-  return buttons == BoxButtons::yes_no ? BoxAnswer::no : BoxAnswer::ok;
+  write_box_to_error_output(title, text);
+  return BoxAnswer::not_shown;
+}
+
+void write_box_to_error_output(std::string_view title, std::string_view text) {
+  std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(title.size()), title.data(), static_cast<int>(text.size()),
+               text.data());
+  std::fflush(stderr);
 }

@@ -187,12 +187,6 @@ void take_focus(Box& box) {
   XFlush(display);
 }
 
-BoxAnswer answer_without_display(std::string_view title, std::string_view text, BoxButtons buttons) {
-  std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(title.size()), title.data(), static_cast<int>(text.size()),
-               text.data());
-  return buttons == BoxButtons::yes_no ? BoxAnswer::no : BoxAnswer::ok;
-}
-
 BoxAnswer run_box(Box& box, BoxButtons buttons) {
   Display* display = box.display;
   const BoxAnswer dismissed = buttons == BoxButtons::yes_no ? BoxAnswer::no : BoxAnswer::ok;
@@ -281,7 +275,10 @@ BoxAnswer run_box(Box& box, BoxButtons buttons) {
 BoxAnswer show_display_message_box(std::string_view title, std::string_view text, BoxButtons buttons, BoxOwner owner) {
   Box box;
   box.display = XOpenDisplay(nullptr);
-  if (box.display == nullptr) return answer_without_display(title, text, buttons);
+  if (box.display == nullptr) {
+    write_box_to_error_output(title, text);
+    return BoxAnswer::not_shown;
+  }
   const int connection_slot = ignore_protocol_errors(box.display);
   Display* display = box.display;
   const int screen = DefaultScreen(display);

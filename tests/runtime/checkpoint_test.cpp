@@ -117,6 +117,27 @@ TEST_F(Checkpoint, NoToTheReportEndsTheProgram) {
   EXPECT_EQ(shown_boxes[0].text, "Line: 41 (in main module)\nOut of DATA\nContinue?");
 }
 
+// A report that no display could show is no answer: the run has failed, and ends with status 1.
+TEST_F(Checkpoint, AReportThatCannotBeShownEndsTheRunAsFailed) {
+  for (const bool service_installed : {true, false}) {
+    SCOPED_TRACE(service_installed ? "the display's box is not shown" : "no box at all");
+    set_message_box_service(service_installed ? answer_box : nullptr);
+    HostFlags& flags = lasting_flags();
+    raise_error(flags, error_illegal_function_call);
+    next_answer = BoxAnswer::not_shown;
+    check_in_background(flags, 12);
+    EXPECT_TRUE(becomes_set(flags.program_stopped));
+    EXPECT_EQ(flags.exit_requested.load(), 1);
+    EXPECT_EQ(flags.exit_status.load(), 1);
+  }
+}
+
+TEST(FormatText, GivesNothingWhereTheLibraryCannotFormat) {
+  EXPECT_EQ(format_text("%s%u", "Unhandled Error #", 5u), "Unhandled Error #5");
+  const wchar_t unpaired_surrogate[] = {0xD800, 0};  // no character of any locale: the length is negative
+  EXPECT_EQ(format_text("%ls", unpaired_surrogate), std::nullopt);
+}
+
 TEST(ErrorReportTexts, NameTheKnownErrorsAndCallTheRestUnprintable) {
   EXPECT_STREQ(error_message(4), "Out of DATA");
   EXPECT_STREQ(error_message(5), "Illegal function call");
