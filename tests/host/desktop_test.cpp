@@ -341,6 +341,49 @@ TEST_P(OnDesktop, AReportRaisedInFullScreenShowsAboveTheBoardWithTheFocus) {
   EXPECT_TRUE(process->wait_for_line("continued after line 40"));
 }
 
+// The window draws only when its picture changes: covered by another window and uncovered, it draws
+// every pixel again. Where the X server's own pixels do not show what is above (a Wayland compositor's),
+// the cover is taken away once the server has it.
+TEST_P(OnDesktop, EveryPixelComesBackWhenTheWindowIsUncovered) {
+  const Image before = client.capture(window);
+  const XWindow cover = client.cover(window, 0x00FF00);
+  if (GetParam().screenshot.empty()) {
+    EXPECT_TRUE(client.wait_until_shown(window, [&](const Image& image) { return image.pixels != before.pixels; }))
+        << "the window is not covered";
+  }
+  client.destroy_window(cover);
+  EXPECT_TRUE(shows_the_frame("uncovered"));
+}
+
+// Started in each full-screen step: the board fills the screen in that step, with no pointer over it
+// (where the X server shows the pointer), and Alt+Enter goes on from there.
+TEST_P(OnDesktop, StartsInEachFullScreenStepItIsGivenWithThePointerHidden) {
+  const WindowGeometry screen_size = client.screen_size();
+  const auto steps = full_screen_steps(screen, screen_size);
+  const char* const names[] = {"stretched", "smooth", "aspect", "aspect-smooth"};
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(names[i]);
+    process.reset();
+    ASSERT_TRUE(client.window_gone(window, 5s));
+    start("script", {std::string("--full-screen=") + names[i]});
+    draw_outlined_picture();
+    EXPECT_TRUE(eventually_shows(client, window, steps[i].name, steps[i].shows)) << placed_at();
+    if (GetParam().screenshot.empty()) {
+      EXPECT_TRUE(client.pointer_hidden_over(window));
+    }
+    if (GetParam().gives_focus) {
+      client.set_input_focus(window);
+      EXPECT_TRUE(client.wait_for_focus(window));
+    }
+    type(window, "Return", {"Alt_L"});
+    if (i < 3) {
+      EXPECT_TRUE(eventually_shows(client, window, steps[i + 1].name, steps[i + 1].shows)) << placed_at();
+    } else {
+      EXPECT_TRUE(shows_the_frame("windowed-after-full-screen-start"));
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Managers, OnDesktop, ::testing::ValuesIn(desktops()),
                          [](const ::testing::TestParamInfo<Desktop>& info) {
                            std::string name;
