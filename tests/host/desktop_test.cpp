@@ -360,12 +360,11 @@ TEST_P(OnDesktop, EveryPixelComesBackWhenTheWindowIsUncovered) {
 TEST_P(OnDesktop, StartsInEachFullScreenStepItIsGivenWithThePointerHidden) {
   const WindowGeometry screen_size = client.screen_size();
   const auto steps = full_screen_steps(screen, screen_size);
-  const char* const names[] = {"stretched", "smooth", "aspect", "aspect-smooth"};
   for (int i = 0; i < 4; ++i) {
-    SCOPED_TRACE(names[i]);
+    SCOPED_TRACE(steps[i].option);
     process.reset();
     ASSERT_TRUE(client.window_gone(window, 5s));
-    start("script", {std::string("--full-screen=") + names[i]});
+    start("script", {steps[i].option});
     draw_outlined_picture();
     EXPECT_TRUE(eventually_shows(client, window, steps[i].name, steps[i].shows)) << placed_at();
     if (GetParam().screenshot.empty()) {

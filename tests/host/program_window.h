@@ -38,6 +38,7 @@ inline ::testing::AssertionResult window_shows(XClient& client, XWindow window, 
 // sides; smoothed it shows colours between the palette's.
 struct FullScreenStep {
   const char* name;
+  const char* option;  // the program's option that starts it in this step
   std::function<bool(const Image&)> shows;
 };
 inline std::vector<FullScreenStep> full_screen_steps(const Screen& screen, WindowGeometry screen_size) {
@@ -64,10 +65,14 @@ inline std::vector<FullScreenStep> full_screen_steps(const Screen& screen, Windo
     return image.at(bar, image.height / 2) == white && image.at(image.width - 1 - bar, image.height / 2) == white;
   };
   return {
-      {"stretched", [=](const Image& image) { return stretched(image) && only_palette_colours(image); }},
-      {"stretched-smooth", [=](const Image& image) { return stretched(image) && !only_palette_colours(image); }},
-      {"aspect-kept", [=](const Image& image) { return aspect_kept(image) && only_palette_colours(image); }},
-      {"aspect-kept-smooth", [=](const Image& image) { return aspect_kept(image) && !only_palette_colours(image); }},
+      {"stretched", "--full-screen=stretched",
+       [=](const Image& image) { return stretched(image) && only_palette_colours(image); }},
+      {"stretched-smooth", "--full-screen=smooth",
+       [=](const Image& image) { return stretched(image) && !only_palette_colours(image); }},
+      {"aspect-kept", "--full-screen=aspect",
+       [=](const Image& image) { return aspect_kept(image) && only_palette_colours(image); }},
+      {"aspect-kept-smooth", "--full-screen=aspect-smooth",
+       [=](const Image& image) { return aspect_kept(image) && !only_palette_colours(image); }},
   };
 }
 

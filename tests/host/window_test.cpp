@@ -369,10 +369,9 @@ TEST_F(ProgramInWindow, TheToolkitsDisplayOptionTakesTheWindowAndTheReportThere)
 TEST_F(ProgramInWindow, StartsInTheFullScreenStepItIsGivenAndAltEnterGoesOnFromThere) {
   const WindowGeometry screen_size = client.screen_size();
   const auto steps = full_screen_steps(screen, screen_size);
-  const char* const names[] = {"stretched", "smooth", "aspect", "aspect-smooth"};
   for (int i = 0; i < 4; ++i) {
-    SCOPED_TRACE(names[i]);
-    start("script", {std::string("--full-screen=") + names[i]});
+    SCOPED_TRACE(steps[i].option);
+    start("script", {steps[i].option});
     draw_outlined_picture();
     EXPECT_TRUE(eventually_shows(client, window, steps[i].name, steps[i].shows));
     EXPECT_TRUE(client.pointer_hidden_over(window));

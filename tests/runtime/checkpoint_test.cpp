@@ -105,30 +105,35 @@ TEST_F(Checkpoint, YesToTheReportClearsTheErrorAndGoesOn) {
   EXPECT_EQ(shown_boxes.size(), 1u);
 }
 
-TEST_F(Checkpoint, NoToTheReportEndsTheProgram) {
-  HostFlags& flags = lasting_flags();
-  raise_error(flags, error_out_of_data);
-  next_answer = BoxAnswer::no;
-  check_in_background(flags, 41);
-  EXPECT_TRUE(becomes_set(flags.program_stopped));
-  EXPECT_EQ(flags.exit_requested.load(), 1);
-  ASSERT_EQ(shown_boxes.size(), 1u);
-  EXPECT_EQ(shown_boxes[0].title, "Unhandled Error #4");
-  EXPECT_EQ(shown_boxes[0].text, "Line: 41 (in main module)\nOut of DATA\nContinue?");
-}
-
-// A report that no display could show is no answer: the run has failed, and ends with status 1.
-TEST_F(Checkpoint, AReportThatCannotBeShownEndsTheRunAsFailed) {
-  for (const bool service_installed : {true, false}) {
-    SCOPED_TRACE(service_installed ? "the display's box is not shown" : "no box at all");
-    set_message_box_service(service_installed ? answer_box : nullptr);
+// No ends the program with status 0. A report that no display could show is no answer: the run has
+// failed, and ends with status 1.
+TEST_F(Checkpoint, NoOrAReportNobodySawEndsTheProgram) {
+  struct Case {
+    const char* name;
+    BoxAnswer answer;
+    bool service_installed;
+    std::uint8_t status;
+  };
+  const Case cases[] = {
+      {"No", BoxAnswer::no, true, 0},
+      {"the display's box not shown", BoxAnswer::not_shown, true, 1},
+      {"no box at all", BoxAnswer::not_shown, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    shown_boxes.clear();
+    set_message_box_service(c.service_installed ? answer_box : nullptr);
     HostFlags& flags = lasting_flags();
-    raise_error(flags, error_illegal_function_call);
-    next_answer = BoxAnswer::not_shown;
-    check_in_background(flags, 12);
+    raise_error(flags, error_out_of_data);
+    next_answer = c.answer;
+    check_in_background(flags, 41);
     EXPECT_TRUE(becomes_set(flags.program_stopped));
     EXPECT_EQ(flags.exit_requested.load(), 1);
-    EXPECT_EQ(flags.exit_status.load(), 1);
+    EXPECT_EQ(flags.exit_status.load(), c.status);
+    if (!c.service_installed) continue;
+    ASSERT_EQ(shown_boxes.size(), 1u);
+    EXPECT_EQ(shown_boxes[0].title, "Unhandled Error #4");
+    EXPECT_EQ(shown_boxes[0].text, "Line: 41 (in main module)\nOut of DATA\nContinue?");
   }
 }
 
