@@ -342,12 +342,13 @@ TEST_P(OnDesktop, AReportRaisedInFullScreenShowsAboveTheBoardWithTheFocus) {
 }
 
 // The window draws only when its picture changes: covered by another window and uncovered, it draws
-// every pixel again. Where the X server's own pixels do not show what is above (a Wayland compositor's),
-// the cover is taken away once the server has it.
+// every pixel again. Where the window's own pixels do not show what is above (a compositing manager
+// keeps each window's picture, as a Wayland compositor's X server does), the cover is taken away once
+// the server has it.
 TEST_P(OnDesktop, EveryPixelComesBackWhenTheWindowIsUncovered) {
   const Image before = client.capture(window);
   const XWindow cover = client.cover(window, 0x00FF00);
-  if (GetParam().screenshot.empty()) {
+  if (GetParam().screenshot.empty() && !client.compositing_manager_running()) {
     EXPECT_TRUE(client.wait_until_shown(window, [&](const Image& image) { return image.pixels != before.pixels; }))
         << "the window is not covered";
   }

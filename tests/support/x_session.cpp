@@ -710,6 +710,11 @@ void XClient::destroy_window(XWindow window) {
   XSync(display_, False);
 }
 
+bool XClient::compositing_manager_running() {
+  const std::string selection = "_NET_WM_CM_S" + std::to_string(DefaultScreen(display_));
+  return XGetSelectionOwner(display_, XInternAtom(display_, selection.c_str(), False)) != None;
+}
+
 void XClient::unmap_and_map(XWindow window) {
   XUnmapWindow(display_, window);
   XSync(display_, False);

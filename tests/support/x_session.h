@@ -174,6 +174,9 @@ class XClient {
   // other, which no window manager manages; destroy_window takes it away again and so uncovers `window`.
   XWindow cover(XWindow window, std::uint32_t colour);
   void destroy_window(XWindow window);
+  // Whether a compositing manager runs (it owns _NET_WM_CM_S0): it keeps each window's picture, so
+  // what covers a window does not reach the window's own pixels.
+  bool compositing_manager_running();
   // Hides the window and, once the server has unmapped it, shows it again.
   void unmap_and_map(XWindow window);
   // Whether the pointer, moved into the middle of `window`, shows as nothing there: every pixel of the
