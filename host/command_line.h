@@ -16,7 +16,7 @@ struct CommandLine {
 };
 
 // Reads the arguments after the program's name. The toolkit's options (-display NAME, -geometry
-// SPEC, -iconic, -direct, -indirect, -gldebug, -sync) are passed over, each with its value.
+// WxH+X+Y, -iconic, -direct, -indirect, -gldebug, -sync) are passed over, each with its value.
 CommandLine parse_command_line(int argc, const char* const* argv);
 
 // What --help prints, and the usage that follows an error.
