@@ -137,9 +137,14 @@ struct FrameTexture {
 };
 FrameTexture frame_texture;
 
-bool upload_texture(std::int32_t width, std::int32_t height, const void* pixels) {
+// GL keeps errors until they are read: the ones before a call must not be taken for its own.
+void clear_gl_errors() {
   while (glGetError() != GL_NO_ERROR) {
   }
+}
+
+bool upload_texture(std::int32_t width, std::int32_t height, const void* pixels) {
+  clear_gl_errors();
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
   return glGetError() == GL_NO_ERROR;
 }
@@ -174,8 +179,7 @@ FrameTexture make_frame_texture(const FrameSlot& slot) {
 // window thread's work for it.
 bool update_frame_texture(const FrameTexture& texture, const FrameSlot& slot) {
   if (texture.mipmapped || texture.width != slot.width || texture.height != slot.height) return false;
-  while (glGetError() != GL_NO_ERROR) {
-  }
+  clear_gl_errors();
   glBindTexture(GL_TEXTURE_2D, texture.name);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, slot.width, slot.height, GL_BGRA, GL_UNSIGNED_BYTE, slot.pixels.get());
@@ -240,9 +244,12 @@ void present_frame() {
     return;
   }
   const FrameSlot& slot = host.frames.slots[choice.best];
-  const FrameOnShow frame{
-      slot.width, slot.height,          choice.best != choice.shown_before, host.frames.latest_frame.load(),
-      paused,     steady_milliseconds()};
+  const FrameOnShow frame{.width = slot.width,
+                          .height = slot.height,
+                          .newly_shown = choice.best != choice.shown_before,
+                          .latest_frame = host.frames.latest_frame.load(),
+                          .paused = paused,
+                          .now_ms = steady_milliseconds()};
   const PresentationSteps steps = plan_presentation(host.presentation, frame);
   if (!steps.draw) {
     presenting = false;
