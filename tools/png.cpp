@@ -1,4 +1,4 @@
-#include "tests/support/png.h"
+#include "tools/png.h"
 
 #include <zlib.h>
 
@@ -7,7 +7,7 @@
 #include <iterator>
 #include <map>
 
-namespace test_support {
+namespace pictures {
 namespace {
 
 constexpr char signature[] = "\x89PNG\r\n\x1a\n";
@@ -33,7 +33,7 @@ void put_chunk(std::string& out, const char* type, const std::string& data) {
 
 }  // namespace
 
-void write_png(const std::string& path, const Image& image) {
+bool write_png(const std::string& path, const Image& image) {
   std::map<std::uint32_t, std::uint8_t> palette;
   for (const std::uint32_t pixel : image.pixels) {
     if (palette.size() > 256) break;
@@ -81,7 +81,10 @@ void write_png(const std::string& path, const Image& image) {
   if (indexed) put_chunk(png, "PLTE", plte);
   put_chunk(png, "IDAT", packed);
   put_chunk(png, "IEND", "");
-  std::ofstream(path, std::ios::binary) << png;
+  std::ofstream file(path, std::ios::binary);
+  file << png;
+  file.close();
+  return file.good();
 }
 
 std::optional<Image> read_png(const std::string& path) {
@@ -138,4 +141,4 @@ std::optional<Image> read_png(const std::string& path) {
   return image;
 }
 
-}  // namespace test_support
+}  // namespace pictures
