@@ -1,20 +1,26 @@
 // What a user installs: `cmake --install` and the Debian package built by CPack, with the program,
-// its menu entry and the notice, the libraries it needs declared, and the menu entry's command
-// starting the board.
+// its menu entry, icons, manual page and documents, the libraries it needs declared, the menu
+// entry's command starting the board; and the package as Debian's own tools read it: lintian,
+// hardening-check, man, desktop-file-validate and the machine-readable copyright format.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "board/board_icon.h"
 #include "tests/support/x_session.h"
 
 namespace test_support {
@@ -74,29 +80,79 @@ bool is_executable(const fs::path& file) {
   return stat(file.c_str(), &status) == 0 && S_ISREG(status.st_mode) && (status.st_mode & S_IXOTH) != 0;
 }
 
-// Installed under `root` + `prefix`: the program, a menu entry that starts it, and the notice.
+std::string file_text(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A file as Debian compresses documents: gzip at its best, with no name and no time stamp in the
+// header, so that the same source makes the same package. Its text uncompressed.
+std::string debian_gzip_text(const fs::path& file) {
+  const std::string packed = file_text(file);
+  constexpr unsigned char file_name_flag = 0x08, best_compression = 2;
+  EXPECT_GE(packed.size(), 10u) << file;
+  if (packed.size() < 10) return "";
+  EXPECT_EQ(packed.compare(0, 3, "\x1f\x8b\x08"), 0) << file << " is no gzip file";
+  EXPECT_EQ(packed[3] & file_name_flag, 0) << file << " names its source";
+  EXPECT_EQ(packed.compare(4, 4, std::string(4, '\0')), 0) << file << " has a time stamp";
+  EXPECT_EQ(static_cast<unsigned char>(packed[8]), best_compression) << file << " is not gzip -9";
+  return run("gzip -dc \"" + file.string() + "\"").text;
+}
+
+const int icon_sizes[] = {16, 32, 48, 64, 128, 256};
+
+// Installed under `root` + `prefix`: the program; a menu entry that starts it, with its full-screen
+// action, its icon at every size of the icon theme and keywords; the manual page; the copyright,
+// the changelog, the notice and the short README for Debian, and not the developers' README.
 void expect_installed(const fs::path& root, const fs::path& prefix) {
   const fs::path base = root / prefix.relative_path();
   EXPECT_TRUE(is_executable(base / "bin/election-board"));
-  const auto entry = desktop_entry(base / "share/applications/election-board.desktop");
+  const fs::path entry_file = base / "share/applications/election-board.desktop";
+  const auto entry = desktop_entry(entry_file);
   EXPECT_EQ(entry.count("Name"), 1u);
   EXPECT_EQ(entry.count("Type") ? entry.at("Type") : "", "Application");
   EXPECT_EQ(entry.count("Exec") ? entry.at("Exec") : "", "election-board");
   EXPECT_EQ(entry.count("Terminal") ? entry.at("Terminal") : "", "false");
   // The window's class, by which a desktop ties the running board to its entry.
   EXPECT_EQ(entry.count("StartupWMClass") ? entry.at("StartupWMClass") : "", "election-board");
+  EXPECT_FALSE(entry.count("Keywords") ? entry.at("Keywords").empty() : true) << "no keywords";
   // A kiosk's start, offered beside the entry.
   EXPECT_EQ(entry.count("Actions") ? entry.at("Actions") : "", "full-screen;");
-  const auto action = desktop_entry(base / "share/applications/election-board.desktop", "Desktop Action full-screen");
+  const auto action = desktop_entry(entry_file, "Desktop Action full-screen");
   EXPECT_EQ(action.count("Name") ? action.at("Name") : "", "Full screen");
   EXPECT_EQ(action.count("Exec") ? action.at("Exec") : "", "election-board --full-screen");
-  std::ifstream notice(base / "share/doc/election-board/NOTICE");
-  std::stringstream text;
-  text << notice.rdbuf();
-  EXPECT_NE(text.str().find("CC BY-SA 4.0"), std::string::npos) << "the glyph table's licence";
+  const Output validated = run("desktop-file-validate \"" + entry_file.string() + "\" 2>&1");
+  EXPECT_EQ(validated.status, 0) << validated.text;
+  EXPECT_EQ(validated.text, "");
+
+  // The icon the entry names, in the hicolor theme at each size, as the board draws it.
+  ASSERT_EQ(entry.count("Icon"), 1u);
+  for (const int size : icon_sizes) {
+    const std::string name = std::to_string(size) + "x" + std::to_string(size);
+    SCOPED_TRACE(name);
+    const auto icon = read_png(base / ("share/icons/hicolor/" + name + "/apps/" + entry.at("Icon") + ".png"));
+    ASSERT_TRUE(icon) << "no icon";
+    ASSERT_EQ(icon->width, size);
+    ASSERT_EQ(icon->height, size);
+    std::vector<std::uint32_t> drawn = draw_board_icon(size);
+    for (std::uint32_t& pixel : drawn) pixel &= 0xFFFFFF;
+    EXPECT_TRUE(icon->pixels == drawn) << "not the board's icon";
+  }
+
+  const std::string manual = debian_gzip_text(base / "share/man/man1/election-board.1.gz");
+  EXPECT_EQ(manual.rfind(".TH ELECTION-BOARD 1 ", 0), 0u) << "no manual page of section 1";
+  const fs::path documents = base / "share/doc/election-board";
+  EXPECT_NE(file_text(documents / "NOTICE").find("CC BY-SA 4.0"), std::string::npos) << "the glyph table's licence";
+  EXPECT_NE(file_text(documents / "copyright").find("License: Expat"), std::string::npos);
+  EXPECT_TRUE(fs::exists(documents / "README.Debian"));
+  EXPECT_FALSE(fs::exists(documents / "README.md")) << "the developers' README is not for users";
+  const std::string changelog = debian_gzip_text(documents / "changelog.gz");
+  EXPECT_EQ(changelog.rfind("election-board (" PROJECT_VERSION ") ", 0), 0u) << changelog.substr(0, 80);
 }
 
-TEST(Release, CmakeInstallPutsTheProgramItsMenuEntryAndTheNotice) {
+TEST(Release, CmakeInstallPutsTheProgramItsMenuEntryIconsManualAndDocuments) {
   TemporaryDirectory staging;
   const Output installed = run("\"" CMAKE_COMMAND "\" --install \"" BUILD_DIR "\" --prefix \"" +
                                staging.path().string() + "/usr/local\" > /dev/null");
@@ -114,7 +170,7 @@ TEST(Release, APackageBuildLooksForNoTestLibraries) {
   std::ifstream cache(build.path() / "CMakeCache.txt");
   std::stringstream text;
   text << cache.rdbuf();
-  for (const char* entry : {"GTest_DIR", "benchmark_DIR", "ZLIB_LIBRARY", "Python3_EXECUTABLE"})
+  for (const char* entry : {"GTest_DIR", "benchmark_DIR", "Python3_EXECUTABLE"})
     EXPECT_EQ(text.str().find(entry), std::string::npos) << entry;
   const std::string targets = run("\"" CMAKE_COMMAND "\" --build \"" + dir + "\" --target help").text;
   EXPECT_NE(targets.find("election-board"), std::string::npos);
@@ -122,20 +178,314 @@ TEST(Release, APackageBuildLooksForNoTestLibraries) {
     EXPECT_EQ(targets.find(target), std::string::npos) << target;
 }
 
+// The changelog's first entry must be of the project's version, or the build stops: the check the
+// build makes, run on changelogs of one line.
+TEST(Release, TheChangelogMustBeginAtTheProjectsVersion) {
+  struct Case {
+    const char* first_line;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"election-board (" PROJECT_VERSION ") unstable; urgency=medium", true},
+      {"election-board (0.9.0) unstable; urgency=medium", false},
+      {"election-board (" PROJECT_VERSION ".1) unstable; urgency=medium", false},
+      {"elections (" PROJECT_VERSION ") unstable; urgency=medium", false},
+      {"", false},
+  };
+  TemporaryDirectory work;
+  const fs::path changelog = work.path() / "changelog";
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.first_line);
+    std::ofstream(changelog) << test.first_line << "\n\n  * An entry.\n";
+    const Output checked =
+        run("\"" CMAKE_COMMAND "\" -DCHANGELOG=\"" + changelog.string() +
+            "\" -DVERSION=" PROJECT_VERSION " -P \"" SOURCE_DIR "/packaging/changelog_version.cmake\" 2>&1");
+    EXPECT_EQ(checked.status == 0, test.accepted) << checked.text;
+    if (!test.accepted) {
+      EXPECT_NE(checked.text.find("changelog"), std::string::npos) << checked.text;
+    }
+  }
+}
+
+// A machine-readable copyright file (Debian's DEP-5): paragraphs of "Field: value" lines, apart by
+// empty lines, a value continued on lines that begin with a blank ("." for an empty line). A header
+// paragraph names the format; each other paragraph is a Files paragraph with its Copyright and
+// License, or a License paragraph with the full text of a licence that Files paragraphs name.
+struct CopyrightFile {
+  using Paragraph = std::map<std::string, std::string>;  // a continued value keeps its lines
+  std::vector<Paragraph> paragraphs;
+  std::vector<std::string> faults;
+};
+
+const std::string copyright_format = "https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/";
+
+CopyrightFile read_copyright_file(const std::string& text) {
+  CopyrightFile file;
+  std::stringstream lines(text);
+  CopyrightFile::Paragraph paragraph;
+  std::string field;
+  const auto end_paragraph = [&] {
+    if (!paragraph.empty()) file.paragraphs.push_back(paragraph);
+    paragraph.clear();
+    field.clear();
+  };
+  int number = 0;
+  for (std::string line; std::getline(lines, line);) {
+    ++number;
+    const std::string where = "line " + std::to_string(number) + ": ";
+    if (line.find_first_not_of(" \t") == std::string::npos) {
+      end_paragraph();
+    } else if (line[0] == ' ' || line[0] == '\t') {
+      if (field.empty())
+        file.faults.push_back(where + "a continuation of no field");
+      else
+        paragraph[field] += "\n" + line.substr(1);
+    } else if (const auto colon = line.find(':'); colon != std::string::npos && colon > 0) {
+      field = line.substr(0, colon);
+      if (paragraph.count(field)) file.faults.push_back(where + field + " twice in a paragraph");
+      const auto value = line.find_first_not_of(' ', colon + 1);
+      paragraph[field] = value == std::string::npos ? "" : line.substr(value);
+    } else {
+      file.faults.push_back(where + "neither a field nor its continuation");
+    }
+  }
+  end_paragraph();
+
+  if (file.paragraphs.empty() || !file.paragraphs[0].count("Format") ||
+      file.paragraphs[0].at("Format") != copyright_format) {
+    file.faults.push_back("the header paragraph does not name the format");
+    return file;
+  }
+  const auto licence_name = [](const std::string& value) { return value.substr(0, value.find('\n')); };
+  const auto has_text = [](const std::string& value) { return value.find('\n') != std::string::npos; };
+  std::set<std::string> texts, named;
+  bool first_files = true;
+  for (std::size_t i = 1; i < file.paragraphs.size(); ++i) {
+    const auto& fields = file.paragraphs[i];
+    const std::string which = "paragraph " + std::to_string(i + 1) + ": ";
+    if (!fields.count("License")) {
+      file.faults.push_back(which + "no License");
+      continue;
+    }
+    const std::string& licence = fields.at("License");
+    if (fields.count("Files")) {
+      if (!fields.count("Copyright")) file.faults.push_back(which + "Files without Copyright");
+      if (first_files && fields.at("Files") != "*") file.faults.push_back(which + "the first Files paragraph is not *");
+      first_files = false;
+      if (has_text(licence))
+        texts.insert(licence_name(licence));
+      else
+        named.insert(licence);
+    } else if (has_text(licence)) {
+      texts.insert(licence_name(licence));
+    } else {
+      file.faults.push_back(which + "a License paragraph without the licence's text");
+    }
+  }
+  for (const std::string& licence : named)
+    if (!texts.count(licence)) file.faults.push_back("no text of the licence " + licence);
+  return file;
+}
+
+// The Files patterns of a paragraph, one a word.
+std::vector<std::string> files_of(const CopyrightFile::Paragraph& paragraph) {
+  std::vector<std::string> patterns;
+  std::stringstream words(paragraph.count("Files") ? paragraph.at("Files") : "");
+  for (std::string word; words >> word;) patterns.push_back(word);
+  return patterns;
+}
+
+TEST(CopyrightFormat, FindsTheFaultsOfACopyrightFile) {
+  const std::string header = "Format: " + copyright_format + "\n\n";
+  const std::string code = "Files: *\nCopyright: 2026 us\nLicense: Expat\n";
+  const std::string expat = "License: Expat\n Permission is hereby granted.\n .\n The end.\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* fault;  // empty for none
+  };
+  const Case cases[] = {
+      {"sound", header + code + "\n" + expat, ""},
+      {"the licence's text in the Files paragraph", header + "Files: *\nCopyright: 2026 us\n" + expat, ""},
+      {"no header", code + "\n" + expat, "header"},
+      {"another format", "Format: http://example.org/\n\n" + code + "\n" + expat, "header"},
+      {"no text of a licence named", header + code, "no text of the licence Expat"},
+      {"no Copyright", header + "Files: *\nLicense: Expat\n\n" + expat, "without Copyright"},
+      {"no License", header + "Files: *\nCopyright: 2026 us\n\n" + expat, "no License"},
+      {"a licence's name without its text", header + code + "\nLicense: Expat\n", "without the licence's text"},
+      {"a line that is no field", header + code + "Permission is granted\n\n" + expat, "line 6: neither"},
+      {"a continuation of nothing", header + " stray\n" + code + "\n" + expat, "line 3: a continuation"},
+      {"a field twice", header + code + "License: GPL-2\n\n" + expat, "License twice"},
+      {"the first Files not *", header + "Files: data/*\nCopyright: 2026 us\nLicense: Expat\n\n" + expat, "not *"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    const CopyrightFile file = read_copyright_file(test.text);
+    std::string faults;
+    for (const std::string& fault : file.faults) faults += fault + "; ";
+    if (std::string(test.fault).empty()) {
+      EXPECT_EQ(faults, "");
+    } else {
+      EXPECT_NE(faults.find(test.fault), std::string::npos) << faults;
+    }
+  }
+}
+
+// The Debian package, built once for every test that reads it: by CTest's fixture before them, or by
+// the first of them when run alone. Each test has its files extracted afresh.
+fs::path built_package() {
+  const auto find = [] {
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(PACKAGE_DIR, ignored))
+      if (entry.path().extension() == ".deb") return entry.path();
+    return fs::path();
+  };
+  if (find().empty()) run("cd \"" BUILD_DIR "\" && \"" CPACK_COMMAND "\" -G DEB -B \"" PACKAGE_DIR "\" > /dev/null");
+  return find();
+}
+
+class DebianPackage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    package_ = built_package();
+    ASSERT_FALSE(package_.empty()) << "no .deb built";
+    ASSERT_EQ(run("dpkg-deb -x \"" + package_.string() + "\" \"" + root().string() + "\"").status, 0);
+  }
+  fs::path root() const { return work_.path() / "root"; }
+  std::string field(const std::string& name) const {
+    std::string value = run("dpkg-deb -f \"" + package_.string() + "\" " + name).text;
+    value.erase(value.find_last_not_of('\n') + 1);
+    return value;
+  }
+
+  TemporaryDirectory work_;
+  fs::path package_;
+};
+
+TEST_F(DebianPackage, HoldsTheProgramItsMenuEntryIconsManualAndDocuments) {
+  expect_installed(root(), "/usr");
+  EXPECT_EQ(field("Version"), PROJECT_VERSION);
+  EXPECT_EQ(field("Section"), "x11");
+  const std::string description = field("Description");
+  EXPECT_NE(description.find("X display"), std::string::npos) << description;
+}
+
+// lintian, Debian's own check of a package, finds no error and no warning, nor any of the notes it
+// once gave on the menu entry and the binary.
+TEST_F(DebianPackage, LintianFindsNoErrorOrWarning) {
+  const Output checked = run("lintian --info --fail-on error,warning \"" + package_.string() + "\" 2>/dev/null");
+  EXPECT_EQ(checked.status, 0) << checked.text;
+  std::stringstream lines(checked.text);
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_NE(line.rfind("E: ", 0), 0u) << line;
+    EXPECT_NE(line.rfind("W: ", 0), 0u) << line;
+  }
+  for (const char* tag : {"desktop-entry-lacks-icon-entry", "desktop-entry-lacks-keywords-entry", "hardening-no-",
+                          "binary-has-unneeded-section", "no-manual-page", "no-copyright-file", "no-changelog"})
+    EXPECT_EQ(checked.text.find(tag), std::string::npos) << tag;
+}
+
+// The program as the package holds it: built with Debian's hardening, and stripped of the compiler's
+// notes. hardening-check also asks for control-flow protection, which Debian 12's own programs lack,
+// so only these five of its lines are read.
+TEST_F(DebianPackage, TheProgramIsHardenedAndStripped) {
+  const std::string program = (root() / "usr/bin/election-board").string();
+  const std::string report = run("hardening-check \"" + program + "\"").text;
+  for (const char* line : {"Position Independent Executable", "Stack protected", "Fortify Source functions",
+                           "Read-only relocations", "Immediate binding"}) {
+    const auto at = report.find(std::string(" ") + line + ": ");
+    ASSERT_NE(at, std::string::npos) << line << " missing from:\n" << report;
+    EXPECT_EQ(report.compare(at + std::strlen(line) + 3, 3, "yes"), 0) << report.substr(at, report.find('\n', at) - at);
+  }
+  const std::string sections = run("readelf -S -W \"" + program + "\"").text;
+  EXPECT_EQ(sections.find(" .comment "), std::string::npos);
+  EXPECT_NE(sections.find(" .text "), std::string::npos) << "no sections read";
+}
+
+// The manual page renders with every groff warning on and says nothing, and it covers the parts of
+// a command's page, every option the program's own usage lists with every full-screen step, the keys,
+// each exit status and the environment.
+TEST_F(DebianPackage, TheManualPageRendersWithoutWarningsAndCoversTheCommandLine) {
+  const std::string page = (root() / "usr/share/man/man1/election-board.1.gz").string();
+  const std::string man = "LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings=w -l \"" + page + "\"";
+  const Output warnings = run(man + " 2>&1 >/dev/null");
+  EXPECT_EQ(warnings.status, 0);
+  EXPECT_EQ(warnings.text, "");
+  // The rendered page's sections: each heading at the line's start, its text indented under it.
+  std::map<std::string, std::string> sections;
+  std::stringstream shown(run(man + " 2>/dev/null").text);
+  std::string heading;
+  for (std::string line; std::getline(shown, line);) {
+    if (!line.empty() && line[0] != ' ')
+      heading = line;
+    else
+      sections[heading] += line + "\n";
+  }
+  for (const char* part : {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "KEYS", "EXIT STATUS", "ENVIRONMENT", "FILES"})
+    EXPECT_TRUE(sections.count(part)) << part;
+
+  const std::string program = (root() / "usr/bin/election-board").string();
+  const std::string usage = run("\"" + program + "\" --help").text;
+  const std::string steps = run("\"" + program + "\" --full-screen=none 2>&1").text;
+  std::vector<std::string> words;
+  std::stringstream usage_words(usage);
+  for (std::string word; usage_words >> word;)
+    if (word.size() > 1 && word[0] == '-' && (word[1] == '-' || std::isalpha(static_cast<unsigned char>(word[1]))))
+      words.push_back(word.substr(0, word.find_first_of("[,.")));
+  const auto takes = steps.find("takes "), not_ = steps.find(", not");
+  ASSERT_TRUE(takes != std::string::npos && not_ != std::string::npos) << steps;
+  std::stringstream step_words(steps.substr(takes + 6, not_ - takes - 6));
+  for (std::string word; step_words >> word;)
+    if (word != "or") words.push_back(word.substr(0, word.find(',')));
+  EXPECT_GE(words.size(), 14u) << usage;
+  for (const std::string& word : words) EXPECT_NE(sections["OPTIONS"].find(word), std::string::npos) << word;
+
+  for (const char* key : {"!", "Pause", "Alt+Enter", "Alt+F4", "Ctrl+Pause"})
+    EXPECT_NE(sections["KEYS"].find(key), std::string::npos) << key;
+  std::set<std::string> statuses;
+  std::stringstream status_lines(sections["EXIT STATUS"]);
+  for (std::string line; std::getline(status_lines, line);) {
+    std::stringstream first(line);
+    std::string word;
+    if (first >> word && word.size() == 1 && std::isdigit(static_cast<unsigned char>(word[0]))) statuses.insert(word);
+  }
+  EXPECT_EQ(statuses, (std::set<std::string>{"0", "1", "2"}));
+  for (const char* variable : {"DISPLAY", "TZ"})
+    EXPECT_NE(sections["ENVIRONMENT"].find(variable), std::string::npos) << variable;
+}
+
+// The copyright file reads as the machine-readable format: the code under Expat, the glyph data and
+// table under CC BY-SA 4.0, each with the licence's whole text, and each file it names in the tree.
+TEST_F(DebianPackage, TheCopyrightFileIsMachineReadable) {
+  const CopyrightFile file = read_copyright_file(file_text(root() / "usr/share/doc/election-board/copyright"));
+  for (const std::string& fault : file.faults) ADD_FAILURE() << fault;
+  std::map<std::string, std::string> licence_of, text_of;
+  for (const auto& paragraph : file.paragraphs) {
+    if (!paragraph.count("License")) continue;
+    const std::string& licence = paragraph.at("License");
+    const std::string name = licence.substr(0, licence.find('\n'));
+    if (licence.find('\n') != std::string::npos) text_of[name] = licence;
+    for (const std::string& pattern : files_of(paragraph)) {
+      licence_of[pattern] = name;
+      if (pattern.find_first_of("*?") == std::string::npos) {
+        EXPECT_TRUE(fs::exists(fs::path(SOURCE_DIR) / pattern)) << pattern << " is not in the tree";
+      }
+    }
+  }
+  EXPECT_EQ(licence_of["*"], "Expat");
+  EXPECT_EQ(licence_of["data/vga-8x16-cp437.hex"], "CC-BY-SA-4.0");
+  EXPECT_EQ(licence_of["screen/font_8x16.h"], "CC-BY-SA-4.0");
+  EXPECT_NE(text_of["Expat"].find("Permission is hereby granted, free of charge"), std::string::npos);
+  for (const char* words : {"Attribution-ShareAlike 4.0 International Public License", "Section 8 -- Interpretation.",
+                            "Creative Commons may be contacted at creativecommons.org."})
+    EXPECT_NE(text_of["CC-BY-SA-4.0"].find(words), std::string::npos) << words;
+}
+
 // The package's declared dependencies cover every library the program loads, each by the Debian
 // package that owns it here; its menu entry's command then starts the board from the package's files.
-TEST(Release, DebianPackageDeclaresItsLibrariesAndRunsFromTheMenuEntry) {
-  TemporaryDirectory work;
-  const std::string dir = work.path().string();
-  ASSERT_EQ(run("cd \"" BUILD_DIR "\" && \"" CPACK_COMMAND "\" -G DEB -B \"" + dir + "\" > /dev/null").status, 0);
-  fs::path package;
-  for (const auto& entry : fs::directory_iterator(work.path()))
-    if (entry.path().extension() == ".deb") package = entry.path();
-  ASSERT_FALSE(package.empty()) << "no .deb built";
-  const std::string root = dir + "/root";
-  ASSERT_EQ(run("dpkg-deb -x \"" + package.string() + "\" \"" + root + "\"").status, 0);
-  expect_installed(root, "/usr");
-
+TEST_F(DebianPackage, DeclaresItsLibrariesAndRunsFromTheMenuEntry) {
+  const std::string root = this->root().string();
+  const fs::path package = package_;
   std::set<std::string> declared;
   std::stringstream depends(run("dpkg-deb -f \"" + package.string() + "\" Depends").text);
   for (std::string item; std::getline(depends, item, ',');) {
