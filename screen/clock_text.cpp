@@ -1,11 +1,26 @@
 #include "screen/clock_text.h"
 
 #include <atomic>
+#include <chrono>
+#include <cmath>
 #include <ctime>
 
 namespace {
 
 std::atomic<WallClock> wall_clock{&read_system_clock};
+
+// Written once before the program thread starts, which orders it before every read.
+struct RehearsalClock {
+  std::int64_t start_seconds = 0;
+  std::chrono::steady_clock::time_point origin;
+  long double speed = 1;
+};
+RehearsalClock rehearsal;
+
+std::int64_t read_rehearsal_clock() {
+  const auto elapsed = std::chrono::steady_clock::now() - rehearsal.origin;
+  return rehearsal_seconds(rehearsal.start_seconds, std::chrono::nanoseconds(elapsed).count(), rehearsal.speed);
+}
 
 // Local broken-down time of the wall clock, or false after raising error 5.
 bool read_local_time(HostFlags& flags, std::tm& local) {
@@ -25,6 +40,15 @@ char digit(int value) { return static_cast<char>('0' + value); }
 std::int64_t read_system_clock() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
 void set_wall_clock(WallClock clock) { wall_clock.store(clock != nullptr ? clock : &read_system_clock); }
+
+std::int64_t rehearsal_seconds(std::int64_t start_seconds, std::int64_t elapsed_ns, long double speed) {
+  return start_seconds + static_cast<std::int64_t>(std::floor(static_cast<long double>(elapsed_ns) * speed / 1e9L));
+}
+
+void use_rehearsal_clock(std::int64_t start_seconds, long double speed) {
+  rehearsal = RehearsalClock{start_seconds, std::chrono::steady_clock::now(), speed};
+  set_wall_clock(&read_rehearsal_clock);
+}
 
 TextValue date_text(HostFlags& flags) {
   std::tm local{};

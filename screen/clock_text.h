@@ -1,5 +1,6 @@
 #pragma once
-// The local date and time of day as fixed-width texts, read anew from the wall clock at every call.
+// The local date and time of day as fixed-width texts, read anew at every call from the board's one
+// clock: the wall clock, or a rehearsal clock chosen at start-up.
 
 #include <cstdint>
 
@@ -15,6 +16,15 @@ std::int64_t read_system_clock();
 // Replaces the clock that date_text and time_text read (tests drive the time through it);
 // nullptr puts the platform's clock back.
 void set_wall_clock(WallClock clock);
+
+// The rehearsal clock: from `start_seconds` since the epoch it runs on `speed` times as fast as the
+// steady clock, counted from this call, so that a change of the system clock does not move it.
+// Chosen before the program thread starts; date_text and time_text read it from then on.
+void use_rehearsal_clock(std::int64_t start_seconds, long double speed);
+
+// Whole seconds since the epoch on a rehearsal clock that started at `start_seconds` and has run
+// `elapsed_ns` nanoseconds of the steady clock at `speed`.
+std::int64_t rehearsal_seconds(std::int64_t start_seconds, std::int64_t elapsed_ns, long double speed);
 
 // "MM-DD-YYYY"; the empty text and error 5 when the clock or its local conversion fails.
 TextValue date_text(HostFlags& flags);

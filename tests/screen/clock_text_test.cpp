@@ -105,4 +105,39 @@ TEST_F(ClockTexts, SystemClockIsTheDefault) {
   EXPECT_EQ(date_text(flags).length(), 10);
 }
 
+// The rehearsal clock: whole seconds from its start, so many times as fast as the steady clock.
+TEST(RehearsalClock, CountsWholeSecondsFromItsStartAtItsSpeed) {
+  struct Case {
+    std::int64_t elapsed_ns;
+    long double speed;
+    std::int64_t seconds;
+  };
+  const Case cases[] = {
+      {0, 1, 0},
+      {999'999'999, 1, 0},
+      {1'000'000'000, 1, 1},
+      {1'000'000'000, 600, 600},
+      {1'500'000, 600, 0},  // 0.9 s
+      {1'700'000, 600, 1},  // 1.02 s
+      {9'900'000'000, 0.1L, 0},
+      {25'000'000'000, 0.1L, 2},
+      {24 * 3600 * 1'000'000'000LL, 3600, 24 * 3600 * 3600LL},  // a day at the fastest: no overflow
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(rehearsal_seconds(1000, c.elapsed_ns, c.speed), 1000 + c.seconds) << c.elapsed_ns << " ns x " << c.speed;
+}
+
+// Chosen, it is what the clock texts read, in the local zone, whatever the wall clock says.
+TEST_F(ClockTexts, TheRehearsalClockIsWhatTheTextsReadAndTheWallClockDoesNotMoveIt) {
+  use_zone("EET-2EEST,M3.5.0/3,M10.5.0/4");
+  const std::int64_t night = year_2000 + 330 * day + 20 * 3600 + 30 * 60;  // 2000-11-26 20:30 UTC
+  use_rehearsal_clock(night, 0.001L);                                      // a second of it lasts 1000 s
+  fake_now = year_2000;
+  EXPECT_EQ(date_text(flags).bytes, "11-26-2000");
+  EXPECT_EQ(time_text(flags).bytes, "22:30:00");
+  fake_now = year_2000 + 100 * day;
+  EXPECT_EQ(time_text(flags).bytes, "22:30:00");
+  EXPECT_EQ(flags.pending_error.load(), 0u);
+}
+
 }  // namespace
