@@ -29,8 +29,18 @@ bool put_key(KeyBuffer& buffer, KeyEntry entry) {
 }
 
 TextValue poll_key(KeyBuffer& buffer, HostFlags& flags) {
+  PollPacing unpaced;
+  return poll_key(buffer, flags, unpaced);
+}
+
+TextValue poll_key(KeyBuffer& buffer, HostFlags& flags, PollPacing& pacing) {
   if (error_pending(flags)) return {};
-  std::this_thread::yield();  // a zero-length sleep returns without giving up the processor
+  if (pacing.period.count() > 0) {
+    std::this_thread::sleep_until(pacing.last_poll + pacing.period);
+    pacing.last_poll = std::chrono::steady_clock::now();
+  } else {
+    std::this_thread::yield();  // a zero-length sleep returns without giving up the processor
+  }
   const std::uint8_t head = buffer.head.load(std::memory_order_relaxed);  // this thread's own
   if (head == buffer.tail.load(std::memory_order_acquire)) return {};
   const char first = static_cast<char>(byte_at(buffer, head));

@@ -12,10 +12,11 @@ struct Runtime {
   KeyBuffer keys;      // added to by the window thread, taken from by the program thread
   HeldKeys held_keys;  // changed by the window and frame threads
   Screen screen{flags};
+  PollPacing pacing;  // the program thread's own
 };
 
 // The program run on the program thread. It never needs to return; if it does, the program ends.
 using ProgramMain = void (*)(Runtime& runtime);
 
 // The program thread's key: the oldest one waiting, as text.
-inline TextValue poll_key(Runtime& runtime) { return poll_key(runtime.keys, runtime.flags); }
+inline TextValue poll_key(Runtime& runtime) { return poll_key(runtime.keys, runtime.flags, runtime.pacing); }

@@ -88,4 +88,16 @@ TEST(KeyBuffer, HoldsFifteenEntriesAndWrapsAroundFromOffset60To30) {
   EXPECT_EQ(buffer.tail.load(), buffer.head.load());
 }
 
+// With power saving each poll comes a period after the one before, and still takes the key waiting.
+TEST(PollPacing, APacedPollComesAtMostOnceAPeriodAndTakesTheKeyWaiting) {
+  KeyBuffer buffer;
+  HostFlags flags;
+  PollPacing pacing{power_save_poll_period};
+  const auto start = std::chrono::steady_clock::now();
+  for (int poll = 0; poll < 20; ++poll) EXPECT_TRUE(poll_key(buffer, flags, pacing).empty());
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 19 * power_save_poll_period) << "the first poll does not wait";
+  ASSERT_TRUE(put_key(buffer, KeyEntry{'!', 0}));
+  EXPECT_EQ(poll_key(buffer, flags, pacing).bytes, "!");
+}
+
 }  // namespace
