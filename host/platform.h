@@ -25,16 +25,18 @@ void open_keyboard_connection();
 // --- the window ------------------------------------------------------------------------------------
 
 // Window thread, the last step of start-up. Never returns: opens the window titled "Untitled" at
-// 640 x 400 and runs the toolkit's event loop, whose callbacks present the frames and pass the keys
+// 640 x 400 times its scale (the largest up to it that fits the screen, said on stderr when smaller
+// than asked) and runs the toolkit's event loop, whose callbacks present the frames and pass the keys
 // on. Ends the process with status 1 when the display cannot give the window's mode.
 [[noreturn]] void run_window(Host& host, int argc, char** argv);
 
 // Window thread, just after the toolkit made the window. Does not block. Records it as the program's
 // window, which from now on owns the owned message boxes; asks the window manager for a title bar with
-// close and minimize buttons but no sizing border or maximize button, and for the fixed size of
-// 640 x 400; names the window's class "election-board"; and gives it `icon` when it is not empty: the
-// icon at one or more sizes, each as its width, its height and its pixels row by row, 0xAARRGGBB.
-void adopt_program_window(const std::vector<std::uint32_t>& icon);
+// close and minimize buttons but no sizing border or maximize button, and for the fixed size it opened
+// at, `width` x `height`; names the window's class "election-board"; and gives it `icon` when it is not
+// empty: the icon at one or more sizes, each as its width, its height and its pixels row by row,
+// 0xAARRGGBB.
+void adopt_program_window(const std::vector<std::uint32_t>& icon, std::int32_t width, std::int32_t height);
 
 // Window thread, once the window is adopted. Does not block. The window manager's close request
 // (WM_DELETE_WINDOW) calls `on_close_request` and goes no further: the toolkit, which would destroy

@@ -64,6 +64,25 @@ void ask_for_size(Presentation& presentation, PresentationSteps& steps, WindowSi
 
 }  // namespace
 
+WindowSize window_size_for(const Presentation& presentation, std::int32_t frame_width, std::int32_t frame_height) {
+  return WindowSize{frame_width * presentation.window_scale, frame_height * presentation.window_scale};
+}
+
+void set_window_scale(Presentation& presentation, std::int32_t scale) {
+  presentation.window_scale = scale;
+  presentation.size_asked = window_size_for(presentation, start_up_frame_size.width, start_up_frame_size.height);
+  presentation.window_width = presentation.size_asked.width;
+  presentation.window_height = presentation.size_asked.height;
+}
+
+std::int32_t fit_window_scale(std::int32_t asked, WindowSize screen) {
+  std::int32_t scale = asked;
+  while (scale > 1 &&
+         (largest_frame_size.width * scale > screen.width || largest_frame_size.height * scale > screen.height))
+    --scale;
+  return scale;
+}
+
 PresentationSteps plan_presentation(Presentation& presentation, const FrameOnShow& frame) {
   PresentationSteps steps;
   const WindowSize window{presentation.window_width, presentation.window_height};
@@ -81,9 +100,9 @@ PresentationSteps plan_presentation(Presentation& presentation, const FrameOnSho
   steps.draw = true;
   const bool reshaped = std::exchange(presentation.reshape_seen, false);
   presentation.expose_seen = false;
-  const WindowSize frame_size{frame.width, frame.height};
+  const WindowSize wanted = window_size_for(presentation, frame.width, frame.height);
 
-  // In a window, the window takes the frame's size, whatever changed it; but a size already asked for
+  // In a window, the window takes the frame's size (at its scale), whatever changed it; but a size already asked for
   // is awaited, and one refused is not asked for again while the window keeps the size it was left at.
   // So it does before it goes to full screen: the toolkit gives it back the size it had then. A window
   // never placed (the first frame) or given a new size is brought wholly onto the screen, also before
@@ -91,12 +110,12 @@ PresentationSteps plan_presentation(Presentation& presentation, const FrameOnSho
   if (presentation.fullscreen_mode == FullscreenMode::windowed) {
     // Leaving full screen gives the window back the size it had before, which the frame may have
     // changed since: the first reshape after it is no answer to the request, which is made again.
-    const bool restored_other_size = presentation.leaving_full_screen && reshaped && window != frame_size;
+    const bool restored_other_size = presentation.leaving_full_screen && reshaped && window != wanted;
     if (reshaped) presentation.leaving_full_screen = false;
-    const bool awaited = presentation.reshape_pending && presentation.size_asked == frame_size && !restored_other_size;
+    const bool awaited = presentation.reshape_pending && presentation.size_asked == wanted && !restored_other_size;
     const bool refused =
-        presentation.refused && presentation.refused->asked == frame_size && presentation.refused->kept == window;
-    if (window != frame_size && !awaited && !refused) ask_for_size(presentation, steps, frame_size, frame.now_ms);
+        presentation.refused && presentation.refused->asked == wanted && presentation.refused->kept == window;
+    if (window != wanted && !awaited && !refused) ask_for_size(presentation, steps, wanted, frame.now_ms);
     steps.keep_window_on_screen = reshaped || presentation.presented_frame == 0;
     if (presentation.place_to_restore && !presentation.reshape_pending) {
       steps.restore_place = presentation.place_before_full_screen;
@@ -115,7 +134,7 @@ PresentationSteps plan_presentation(Presentation& presentation, const FrameOnSho
       }
     } else if (presentation.fullscreen_mode != FullscreenMode::windowed) {
       steps.fullscreen_change = FullscreenChange::leave;
-      ask_for_size(presentation, steps, frame_size, frame.now_ms);
+      ask_for_size(presentation, steps, wanted, frame.now_ms);
       presentation.leaving_full_screen = true;
       presentation.place_to_restore = presentation.place_before_full_screen.has_value();
     }

@@ -55,7 +55,24 @@ struct Presentation {
   std::optional<WindowPlace> place_before_full_screen;  // where the window was when full screen began
   bool place_to_restore = false;     // full screen was left: the window goes back there once it has its size
   bool leaving_full_screen = false;  // full screen was left and no reshape has come since
+  std::int32_t window_scale = 1;     // in the window, each board pixel is this many window pixels square
 };
+
+// The board's first screen, 640 x 400, the size the window opens at when its scale is 1.
+inline constexpr WindowSize start_up_frame_size{640, 400};
+
+// The board's largest screen, which the window must fit on the screen at its scale.
+inline constexpr WindowSize largest_frame_size{640, 480};
+
+// The window's size for a frame in the window step: the frame's, times the scale.
+WindowSize window_size_for(const Presentation& presentation, std::int32_t frame_width, std::int32_t frame_height);
+
+// Before the window opens: each board pixel becomes `scale` window pixels square, and the window opens
+// at that scale of the start-up screen.
+void set_window_scale(Presentation& presentation, std::int32_t scale);
+
+// The largest scale up to `asked` at which the board's largest screen fits on `screen`; 1 at least.
+std::int32_t fit_window_scale(std::int32_t asked, WindowSize screen);
 
 enum class Letterbox : std::int32_t { none, sides, top_bottom };
 
@@ -66,7 +83,8 @@ struct Placement {
   bool smooth = false;
 };
 
-// In a window of the frame's size, the frame 1:1. In full screen, stretched or with its aspect kept
+// In a window of the frame's size, the frame 1:1; in one of its scale, each pixel a block of that many
+// pixels square, never smoothed. In full screen, stretched or with its aspect kept
 // and centred, as the mode says. In a window the window manager gave another size, scaled to fit with
 // its aspect kept and centred, as in full screen.
 Placement compute_placement(const Presentation& presentation, std::int32_t frame_width, std::int32_t frame_height,

@@ -312,13 +312,21 @@ void run_window(Host& host, int argc, char** argv) {
   // The close request is reported to the program instead of ending the event loop's process.
   glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
   glutInitDisplayMode(display_mode);
-  glutInitWindowSize(640, 400);
+  Presentation& presentation = host.presentation;
+  const WindowSize screen{glutGet(GLUT_SCREEN_WIDTH), glutGet(GLUT_SCREEN_HEIGHT)};
+  const std::int32_t scale = fit_window_scale(presentation.window_scale, screen);
+  if (scale != presentation.window_scale) {
+    std::fprintf(stderr, "%s: the screen of %d x %d is too small for --scale %d; the window takes scale %d\n",
+                 program_name, screen.width, screen.height, presentation.window_scale, scale);
+    set_window_scale(presentation, scale);
+  }
+  glutInitWindowSize(presentation.size_asked.width, presentation.size_asked.height);
   if (glutGet(GLUT_DISPLAY_MODE_POSSIBLE) == 0) {
     std::fprintf(stderr, "%s: the display offers no double-buffered RGBA mode with a depth buffer\n", program_name);
     _exit(1);
   }
   glutCreateWindow("Untitled");
-  adopt_program_window(host.window_icon);
+  adopt_program_window(host.window_icon, presentation.size_asked.width, presentation.size_asked.height);
   watch_close_requests(on_close_request);
   watch_exposures(on_window_exposed);
   watch_window_keys();

@@ -76,7 +76,7 @@ Bool convert_expose(Display* display, XEvent* event, xEvent* wire) {
 
 }  // namespace
 
-void adopt_program_window(const std::vector<std::uint32_t>& icon) {
+void adopt_program_window(const std::vector<std::uint32_t>& icon, std::int32_t width, std::int32_t height) {
   // The toolkit draws with GLX straight into its window, so the current drawable is that window.
   window_display = glXGetCurrentDisplay();
   window = glXGetCurrentDrawable();
@@ -98,7 +98,7 @@ void adopt_program_window(const std::vector<std::uint32_t>& icon) {
     XChangeProperty(window_display, window, atom(window_display, "_NET_WM_ICON"), XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(items.data()), static_cast<int>(items.size()));
   }
-  set_size_hints(true, 640, 400);
+  set_size_hints(true, width, height);
 }
 
 void watch_close_requests(void (*on_close_request)()) {

@@ -243,6 +243,58 @@ TEST(PlanPresentation, LeavingFullScreenPutsTheWindowBackWhereItWasOnceItHasItsS
   EXPECT_FALSE(window.present().restore_place) << "once";
 }
 
+// At a scale, the window opens at that many times the start-up screen, follows the board's screen at
+// that scale with each board pixel a block never smoothed, and comes back to that size from full screen.
+TEST(PlanPresentation, AScaledWindowFollowsTheFrameAtItsScaleAndComesBackToItFromFullScreen) {
+  Window window;
+  set_window_scale(window.presentation, 2);
+  EXPECT_EQ(window.presentation.size_asked, (WindowSize{1280, 800})) << "the size the window opens at";
+  PresentationSteps steps = window.present(true, false, 640, 400);
+  EXPECT_FALSE(steps.ask_window_size) << "it has the start-up screen's size already";
+  EXPECT_EQ(steps.placement.scale_x, 2);
+  steps = window.present_new();
+  EXPECT_EQ(steps.ask_window_size, (WindowSize{1280, 960}));
+  EXPECT_EQ(steps.fix_size, (WindowSize{1280, 960})) << "the fixed-size hints at the scale";
+  window.reshaped(1280, 960);
+  steps = window.present();
+  EXPECT_FALSE(steps.ask_window_size);
+  EXPECT_EQ(steps.placement.left, 0);
+  EXPECT_EQ(steps.placement.right, 1279);
+  EXPECT_EQ(steps.placement.bottom, 959);
+  EXPECT_EQ(steps.placement.scale_x, 2);
+  EXPECT_EQ(steps.placement.scale_y, 2);
+  EXPECT_EQ(steps.placement.letterbox, Letterbox::none);
+  EXPECT_FALSE(steps.placement.smooth);
+
+  for (int press = 0; press < 5; ++press) {
+    cycle_fullscreen(window.presentation, window.cache);
+    steps = window.present();
+    if (steps.fullscreen_change == FullscreenChange::enter) {
+      window.reshaped(1920, 1080);
+      window.present();
+    }
+  }
+  EXPECT_EQ(steps.fullscreen_change, FullscreenChange::leave);
+  EXPECT_EQ(steps.ask_window_size, (WindowSize{1280, 960}));
+  EXPECT_EQ(steps.fix_size, (WindowSize{1280, 960}));
+}
+
+TEST(FitWindowScale, TakesTheLargestScaleUpToTheAskedOneThatFitsTheScreen) {
+  struct Case {
+    std::int32_t asked;
+    WindowSize screen;
+    std::int32_t scale;
+  };
+  const Case cases[] = {
+      {1, {1920, 1080}, 1}, {2, {1920, 1080}, 2}, {3, {1920, 1080}, 2}, {8, {1920, 1080}, 2},
+      {3, {1920, 1440}, 3}, {2, {1279, 960}, 1},  {2, {1280, 959}, 1},  {2, {1280, 960}, 2},
+      {4, {640, 480}, 1},   {2, {320, 200}, 1},   {8, {5120, 3840}, 8},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(fit_window_scale(c.asked, c.screen), c.scale)
+        << c.asked << " on " << c.screen.width << " x " << c.screen.height;
+}
+
 // Started in full screen from the 640 x 400 start-up screen: leaving, the toolkit gives the window the
 // size it had before, which is not the frame's any more; the frame's is asked for again.
 TEST(PlanPresentation, AWindowGivenBackAnOlderSizeAsFullScreenEndsIsAskedForTheFramesSizeAgain) {
