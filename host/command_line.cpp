@@ -1,5 +1,7 @@
 #include "host/command_line.h"
 
+#include <cstdlib>
+#include <ctime>
 #include <string_view>
 
 namespace {
@@ -26,11 +28,98 @@ bool one_of(std::string_view word, const std::string_view (&words)[n]) {
   return false;
 }
 
+CommandLine only(CommandLine::Action action) {
+  CommandLine line;
+  line.action = action;
+  return line;
+}
+
 CommandLine usage_error(std::string error) {
   CommandLine line;
   line.action = CommandLine::Action::usage_error;
   line.error = std::move(error);
   return line;
+}
+
+bool all_digits(std::string_view text) {
+  if (text.empty()) return false;
+  for (const char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+// The number a run of 1 to `most` digits gives; none for anything else.
+std::optional<int> whole_number(std::string_view text, std::size_t most) {
+  if (!all_digits(text) || text.size() > most) return std::nullopt;
+  int value = 0;
+  for (const char c : text) value = value * 10 + (c - '0');
+  return value;
+}
+
+bool is_leap_year(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int days_in_month(int year, int month) {
+  constexpr int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && is_leap_year(year) ? 29 : days[month - 1];
+}
+
+// YYYY-MM-DD, a date of the calendar.
+std::optional<LocalMoment::Date> read_date(std::string_view text) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+  const auto year = whole_number(text.substr(0, 4), 4), month = whole_number(text.substr(5, 2), 2),
+             day = whole_number(text.substr(8, 2), 2);
+  if (!year || !month || !day || *month < 1 || *month > 12 || *day < 1 || *day > days_in_month(*year, *month))
+    return std::nullopt;
+  return LocalMoment::Date{*year, *month, *day};
+}
+
+// [YYYY-MM-DD ]HH:MM[:SS]: the hour of one or two digits, the minutes and seconds of two.
+std::optional<LocalMoment> read_moment(std::string_view text) {
+  LocalMoment moment;
+  if (const auto blank = text.find(' '); blank != std::string_view::npos) {
+    moment.date = read_date(text.substr(0, blank));
+    if (!moment.date) return std::nullopt;
+    text = text.substr(blank + 1);
+  }
+  const auto colon = text.find(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  const std::string_view minutes_and_seconds = text.substr(colon + 1);
+  const std::string_view minutes = minutes_and_seconds.substr(0, 2);
+  const auto hour = whole_number(text.substr(0, colon), 2), minute = whole_number(minutes, 2);
+  std::optional<int> second = 0;
+  if (minutes_and_seconds.size() > 2) {
+    second = minutes_and_seconds[2] == ':' && minutes_and_seconds.size() == 5
+                 ? whole_number(minutes_and_seconds.substr(3), 2)
+                 : std::nullopt;
+  }
+  if (!hour || !minute || minutes.size() != 2 || !second || *hour > 23 || *minute > 59 || *second > 59)
+    return std::nullopt;
+  moment.hour = *hour;
+  moment.minute = *minute;
+  moment.second = *second;
+  return moment;
+}
+
+// A decimal number, digits with at most one point among or before them, from 0.1 to 3600.
+std::optional<long double> read_speed(std::string_view text) {
+  const auto point = text.find('.');
+  const std::string_view whole = text.substr(0, point);
+  const std::string_view fraction = point == std::string_view::npos ? "" : text.substr(point + 1);
+  if ((!whole.empty() && !all_digits(whole)) || (!fraction.empty() && !all_digits(fraction)) ||
+      whole.size() + fraction.size() == 0 || (point != std::string_view::npos && fraction.empty()))
+    return std::nullopt;
+  const long double speed = std::strtold(std::string(text).c_str(), nullptr);
+  if (speed < 0.1L || speed > 3600) return std::nullopt;
+  return speed;
+}
+
+constexpr std::string_view at_form = "[YYYY-MM-DD ]HH:MM[:SS], a local date and time of day";
+constexpr std::string_view speed_form = "a decimal number from 0.1 to 3600";
+constexpr std::string_view scale_form = "a whole number from 1 to 8";
+
+std::string takes(std::string_view option, std::string_view form, std::optional<std::string_view> value) {
+  return std::string(option) + " takes " + std::string(form) +
+         (value ? ", not \"" + std::string(*value) + "\"" : ", and nothing came after it");
 }
 
 }  // namespace
@@ -46,8 +135,8 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
       continue;
     }
     if (one_of(argument, toolkit_flags)) continue;
-    if (argument == "--help") return CommandLine{CommandLine::Action::help, {}, {}, {}};
-    if (argument == "--version") return CommandLine{CommandLine::Action::version, {}, {}, {}};
+    if (argument == "--help") return only(CommandLine::Action::help);
+    if (argument == "--version") return only(CommandLine::Action::version);
     constexpr std::string_view full_screen = "--full-screen";
     if (argument == full_screen) {
       line.full_screen = full_screen_steps[0].step;
@@ -63,13 +152,61 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
                            std::string(name) + "\"");
       continue;
     }
-    return usage_error("unknown option \"" + std::string(argument) + "\"");
+    if (argument == "--power-save") {
+      line.power_save = true;
+      continue;
+    }
+
+    // The options with a value: after "=", or the next argument.
+    const std::string_view name = argument.substr(0, argument.find('='));
+    if (name != "--at" && name != "--speed" && name != "--scale")
+      return usage_error("unknown option \"" + std::string(argument) + "\"");
+    std::optional<std::string_view> value;
+    std::string both;  // --at's date and time of day, given as two arguments
+    if (name.size() < argument.size())
+      value = argument.substr(name.size() + 1);
+    else if (i + 1 < argc)
+      value = argv[++i];
+    if (name == "--at") {
+      if (value && read_date(*value) && i + 1 < argc && argument.size() == name.size()) {
+        both = std::string(*value) + " " + argv[i + 1];
+        if (read_moment(both)) value = both, ++i;
+      }
+      line.at = value ? read_moment(*value) : std::nullopt;
+      if (!line.at) return usage_error(takes(name, at_form, value));
+    } else if (name == "--speed") {
+      line.speed = value ? read_speed(*value) : std::nullopt;
+      if (!line.speed) return usage_error(takes(name, speed_form, value));
+    } else {
+      const std::optional<int> scale = value ? whole_number(*value, 1) : std::nullopt;
+      if (!scale || *scale < 1 || *scale > 8) return usage_error(takes(name, scale_form, value));
+      line.scale = *scale;
+    }
   }
   return line;
 }
 
+std::optional<std::int64_t> local_seconds(const LocalMoment& moment, std::int64_t now) {
+  std::tm local{};
+  const std::time_t present = static_cast<std::time_t>(now);
+  if (localtime_r(&present, &local) == nullptr) return std::nullopt;
+  if (moment.date) {
+    local.tm_year = moment.date->year - 1900;
+    local.tm_mon = moment.date->month - 1;
+    local.tm_mday = moment.date->day;
+  }
+  local.tm_hour = moment.hour;
+  local.tm_min = moment.minute;
+  local.tm_sec = moment.second;
+  local.tm_isdst = -1;  // as the zone has it on that day
+  const std::time_t seconds = std::mktime(&local);
+  if (seconds == static_cast<std::time_t>(-1)) return std::nullopt;
+  return static_cast<std::int64_t>(seconds);
+}
+
 std::string usage_text() {
-  return "Usage: election-board [--full-screen[=STEP]] [X toolkit options]\n"
+  return "Usage: election-board [--full-screen[=STEP]] [--at [YYYY-MM-DD ]HH:MM[:SS]] [--speed N]\n"
+         "                      [--power-save] [--scale N] [X toolkit options]\n"
          "The election-night results board: counties reported, alliance shares, seats and the\n"
          "presidential candidates, redrawn from the wall clock until \"!\" ends it.\n"
          "\n"
@@ -77,6 +214,14 @@ std::string usage_text() {
          "                        aspect (the default) keeps the board's aspect, with black bars,\n"
          "                        aspect-smooth smooths it as well, stretched fills the screen,\n"
          "                        smooth fills it smoothed. Alt+Enter goes on from there.\n"
+         "  --at [YYYY-MM-DD ]HH:MM[:SS]\n"
+         "                        start the board's clock at that local time (today, without a\n"
+         "                        date) and run it on from there: --at 20:00 shows the night from\n"
+         "                        its first county\n"
+         "  --speed N             run the board's clock N times as fast, N from 0.1 to 3600\n"
+         "                        (--speed 60 shows the whole night's count in four minutes)\n"
+         "  --power-save          begin a cycle at most every 10 ms, on a fraction of a core\n"
+         "  --scale N             show each board pixel as N x N window pixels, N from 1 to 8\n"
          "  --help                show this help and end\n"
          "  --version             show the version and end\n"
          "\n"

@@ -1,11 +1,24 @@
 #pragma once
-// The command line: an optional start in full screen, help and version, and the window toolkit's own
-// X options, which the toolkit takes for itself.
+// The command line: an optional start in full screen, the board's clock set to another moment or
+// speed, power saving, the window's scale, help and version, and the window toolkit's own X options,
+// which the toolkit takes for itself.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
 #include "host/presentation.h"
+
+// A local date and time of day, as --at gives it: a valid date, 00:00:00 to 23:59:59.
+struct LocalMoment {
+  struct Date {
+    int year, month, day;
+    bool operator==(const Date&) const = default;
+  };
+  std::optional<Date> date;  // none: today's
+  int hour = 0, minute = 0, second = 0;
+  bool operator==(const LocalMoment&) const = default;
+};
 
 struct CommandLine {
   enum class Action { run, help, version, usage_error };
@@ -13,11 +26,24 @@ struct CommandLine {
   std::optional<FullScreenStep> full_screen;  // the Alt+Enter step to start in; none: the window
   std::optional<std::string> display;         // -display's value: every connection of the program goes there
   std::string error;                          // usage_error: what was wrong, in one line
+  std::optional<LocalMoment> at;              // the moment the board's clock starts at; none: the present
+  std::optional<long double> speed;           // how many times as fast as real time the clock runs
+  bool power_save = false;                    // a cycle at most every 10 ms
+  std::int32_t scale = 1;                     // each board pixel this many window pixels square
 };
 
 // Reads the arguments after the program's name. The toolkit's options (-display NAME, -geometry
-// WxH+X+Y, -iconic, -direct, -indirect, -gldebug, -sync) are passed over, each with its value.
+// WxH+X+Y, -iconic, -direct, -indirect, -gldebug, -sync) are passed over, each with its value. The
+// board's options with a value take it as the next argument or after "=": --at (its date and time of
+// day may also be two arguments), --speed and --scale.
 CommandLine parse_command_line(int argc, const char* const* argv);
+
+// Seconds since the epoch of `moment` in the local time zone (TZ), its date today's where it gives
+// none; `now` is the present moment. None when the local time cannot be converted.
+std::optional<std::int64_t> local_seconds(const LocalMoment& moment, std::int64_t now);
+
+// Whether the command line asks for a clock other than the wall clock.
+inline bool wants_rehearsal_clock(const CommandLine& line) { return line.at || line.speed; }
 
 // What --help prints, and the usage that follows an error.
 std::string usage_text();

@@ -16,6 +16,7 @@
 #include "host/platform.h"
 #include "runtime/checkpoint.h"
 #include "runtime/message_box.h"
+#include "screen/clock_text.h"
 
 namespace {
 
@@ -121,6 +122,16 @@ void run_host(int argc, char** argv, ProgramMain program, const std::vector<std:
     case CommandLine::Action::run:
       break;
   }
+  // The board's one clock, chosen before the program thread starts and never changed after.
+  if (wants_rehearsal_clock(command_line)) {
+    const std::int64_t now = read_system_clock();
+    const std::optional<std::int64_t> start = command_line.at ? local_seconds(*command_line.at, now) : now;
+    if (!start) {
+      std::fprintf(stderr, "%s: --at: that local time cannot be converted\n", argc > 0 ? argv[0] : "election-board");
+      std::exit(2);
+    }
+    use_rehearsal_clock(*start, command_line.speed.value_or(1));
+  }
   // The board keeps nothing between runs, so the GL driver's shader cache on disk stays off unless the
   // user asks for it. Set before any thread starts: the environment is not safe to change beside them.
   setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
@@ -142,6 +153,8 @@ void run_host(int argc, char** argv, ProgramMain program, const std::vector<std:
   Host& host = *new Host;  // its screen is the 640 x 400 start-up text screen
   host.window_icon = window_icon;
   if (command_line.full_screen) start_in_full_screen(host.presentation, *command_line.full_screen);
+  set_window_scale(host.presentation, command_line.scale);
+  if (command_line.power_save) host.runtime.pacing.period = power_save_poll_period;
   // The keys already held; the key buffer starts empty.
   capture_start_keys(host, read_start_keys());
   empty_key_buffer(host.runtime.keys);

@@ -1,10 +1,13 @@
-// What the command line asks for: a start in full screen at one of the Alt+Enter steps, help,
-// version, and the toolkit's own X options passed over with their values.
+// What the command line asks for: a start in full screen at one of the Alt+Enter steps, the board's
+// clock at another moment or speed, power saving, the window's scale, help, version, and the toolkit's
+// own X options passed over with their values.
 
 #include "host/command_line.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -70,6 +73,92 @@ TEST(CommandLine, Table) {
   }
 }
 
+// The board's own options, each value after "=" or as the next argument; --at's date and time of day
+// also as two arguments. Bad input is an error that names the option and what it takes.
+TEST(CommandLine, BoardOptionsTable) {
+  using Date = LocalMoment::Date;
+  struct Case {
+    std::vector<const char*> arguments;
+    std::string error;  // empty: the line runs
+    std::optional<LocalMoment> at = std::nullopt;
+    std::optional<long double> speed = std::nullopt;
+    std::int32_t scale = 1;
+    bool power_save = false;
+  };
+  const std::string at_takes = "--at takes [YYYY-MM-DD ]HH:MM[:SS], a local date and time of day";
+  const std::string speed_takes = "--speed takes a decimal number from 0.1 to 3600";
+  const std::string scale_takes = "--scale takes a whole number from 1 to 8";
+  const Case cases[] = {
+      {{"--at", "20:00"}, "", LocalMoment{std::nullopt, 20, 0, 0}},
+      {{"--at=9:05:07"}, "", LocalMoment{std::nullopt, 9, 5, 7}},
+      {{"--at", "2000-11-26 22:30:00"}, "", LocalMoment{Date{2000, 11, 26}, 22, 30, 0}},
+      {{"--at", "2000-11-26", "22:30"}, "", LocalMoment{Date{2000, 11, 26}, 22, 30, 0}},
+      {{"--at=2000-02-29 23:59:59"}, "", LocalMoment{Date{2000, 2, 29}, 23, 59, 59}},
+      {{"--speed", "600"}, "", std::nullopt, 600},
+      {{"--speed=0.1"}, "", std::nullopt, 0.1L},
+      {{"--speed", "3600", "--at", "00:00"}, "", LocalMoment{std::nullopt, 0, 0, 0}, 3600},
+      {{"--scale", "2"}, "", std::nullopt, std::nullopt, 2},
+      {{"--scale=8", "--power-save", "--full-screen"}, "", std::nullopt, std::nullopt, 8, true},
+      {{"--power-save"}, "", std::nullopt, std::nullopt, 1, true},
+      {{"--at", "25:00"}, at_takes + ", not \"25:00\""},
+      {{"--at", "12:60"}, at_takes + ", not \"12:60\""},
+      {{"--at", "12:30:60"}, at_takes + ", not \"12:30:60\""},
+      {{"--at", "2000-02-30", "20:00"}, at_takes + ", not \"2000-02-30\""},
+      {{"--at", "1900-02-29 20:00"}, at_takes + ", not \"1900-02-29 20:00\""},
+      {{"--at", "2000-11-26"}, at_takes + ", not \"2000-11-26\""},
+      {{"--at", "20"}, at_takes + ", not \"20\""},
+      {{"--at", "20:0"}, at_takes + ", not \"20:0\""},
+      {{"--at"}, at_takes + ", and nothing came after it"},
+      {{"--at="}, at_takes + ", not \"\""},
+      {{"--speed", "0"}, speed_takes + ", not \"0\""},
+      {{"--speed", "-1"}, speed_takes + ", not \"-1\""},
+      {{"--speed", "1e9"}, speed_takes + ", not \"1e9\""},
+      {{"--speed", "abc"}, speed_takes + ", not \"abc\""},
+      {{"--speed", "0.09"}, speed_takes + ", not \"0.09\""},
+      {{"--speed", "3600.5"}, speed_takes + ", not \"3600.5\""},
+      {{"--speed", "1."}, speed_takes + ", not \"1.\""},
+      {{"--speed"}, speed_takes + ", and nothing came after it"},
+      {{"--scale", "-1"}, scale_takes + ", not \"-1\""},
+      {{"--scale", "2.5"}, scale_takes + ", not \"2.5\""},
+      {{"--scale", "two"}, scale_takes + ", not \"two\""},
+      {{"--scale", "0"}, scale_takes + ", not \"0\""},
+      {{"--scale", "9"}, scale_takes + ", not \"9\""},
+      {{"--power-save=yes"}, "unknown option \"--power-save=yes\""},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const char* argument : c.arguments) shown += std::string(argument) + " ";
+    SCOPED_TRACE(shown);
+    const CommandLine line = parse(c.arguments);
+    EXPECT_EQ(line.error, c.error);
+    EXPECT_EQ(line.action, c.error.empty() ? CommandLine::Action::run : CommandLine::Action::usage_error);
+    if (!c.error.empty()) continue;
+    EXPECT_EQ(line.at, c.at);
+    EXPECT_EQ(line.speed, c.speed);
+    EXPECT_EQ(line.scale, c.scale);
+    EXPECT_EQ(line.power_save, c.power_save);
+  }
+}
+
+// --at's moment in the local zone, on today's date where it gives none.
+TEST(CommandLine, AMomentIsLocalTimeOnItsDateOrToday) {
+  const char* zone = std::getenv("TZ");
+  const std::string saved = zone ? zone : "";
+  setenv("TZ", "EET-2EEST,M3.5.0/3,M10.5.0/4", 1);
+  tzset();
+  constexpr std::int64_t night = 975263400;  // 2000-11-26 18:30:00 UTC, 20:30 in Bucharest
+  EXPECT_EQ(local_seconds(LocalMoment{LocalMoment::Date{2000, 11, 26}, 20, 30, 0}, 0), night);
+  EXPECT_EQ(local_seconds(LocalMoment{std::nullopt, 20, 30, 0}, night - 15 * 3600), night) << "today, in the zone";
+  EXPECT_EQ(local_seconds(LocalMoment{std::nullopt, 0, 0, 0}, night), night - 20 * 3600 - 1800);
+  EXPECT_EQ(local_seconds(LocalMoment{LocalMoment::Date{2000, 7, 1}, 12, 0, 0}, 0), 962442000) << "summer time";
+  if (zone) {
+    setenv("TZ", saved.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
+}
+
 // A start at a step is that many presses of Alt+Enter: the next press goes on from there.
 TEST(CommandLine, AFullScreenStartGoesOnWithAltEnterFromItsStep) {
   const FullScreenStep steps[] = {stretched, smooth, aspect, aspect_smooth};
@@ -88,8 +177,8 @@ TEST(CommandLine, AFullScreenStartGoesOnWithAltEnterFromItsStep) {
 
 TEST(CommandLine, UsageNamesEveryOptionAndVersionTheRelease) {
   const std::string usage = usage_text();
-  for (const char* option : {"--full-screen[=STEP]", "aspect", "aspect-smooth", "stretched", "smooth", "--help",
-                             "--version", "-display", "-geometry"})
+  for (const char* option : {"--full-screen[=STEP]", "aspect", "aspect-smooth", "stretched", "smooth", "--at",
+                             "--speed", "--power-save", "--scale", "--help", "--version", "-display", "-geometry"})
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   EXPECT_EQ(version_text(), "election-board " ELECTION_VERSION "\n");
 }

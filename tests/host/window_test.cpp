@@ -314,7 +314,7 @@ TEST(ProgramWithoutDisplay, EndsWithStatusOneAndTheToolkitsMessage) {
 
 // Help and version end at once with status 0; an unknown option or step ends with status 2 and the
 // usage on the error output. None of them needs a display.
-TEST(ProgramCommandLine, HelpAndVersionEndWithZeroAndAnUnknownOptionWithTwoAndTheUsage) {
+TEST(ProgramCommandLine, HelpAndVersionEndWithZeroAndABadOptionOrValueWithTwoTheUsageAndNoWindow) {
   struct Case {
     std::vector<std::string> options;
     int status;
@@ -325,9 +325,22 @@ TEST(ProgramCommandLine, HelpAndVersionEndWithZeroAndAnUnknownOptionWithTwoAndTh
       {{"--version"}, 0, "election-board ", ""},
       {{"--bogus"}, 2, "", "unknown option \"--bogus\""},
       {{"--full-screen=wide"}, 2, "", "--full-screen takes aspect, aspect-smooth, stretched or smooth, not \"wide\""},
+      // Bad values of the board's options: the option and what it takes, and no window (DISPLAY names
+      // no display, so a program that went on to open one would end with 1).
+      {{"--at", "25:00"}, 2, "", "--at takes [YYYY-MM-DD ]HH:MM[:SS], a local date and time of day, not \"25:00\""},
+      {{"--at", "12:60"}, 2, "", "--at takes [YYYY-MM-DD ]HH:MM[:SS], a local date and time of day, not \"12:60\""},
+      {{"--at", "2000-02-30", "20:00"}, 2, "", "--at takes [YYYY-MM-DD ]HH:MM[:SS], a local date and time of day, not"},
+      {{"--at"}, 2, "", "--at takes [YYYY-MM-DD ]HH:MM[:SS], a local date and time of day, and nothing came after it"},
+      {{"--speed", "0"}, 2, "", "--speed takes a decimal number from 0.1 to 3600, not \"0\""},
+      {{"--speed", "-1"}, 2, "", "--speed takes a decimal number from 0.1 to 3600, not \"-1\""},
+      {{"--speed", "1e9"}, 2, "", "--speed takes a decimal number from 0.1 to 3600, not \"1e9\""},
+      {{"--speed", "abc"}, 2, "", "--speed takes a decimal number from 0.1 to 3600, not \"abc\""},
+      {{"--scale", "-1"}, 2, "", "--scale takes a whole number from 1 to 8, not \"-1\""},
+      {{"--scale", "2.5"}, 2, "", "--scale takes a whole number from 1 to 8, not \"2.5\""},
+      {{"--scale", "two"}, 2, "", "--scale takes a whole number from 1 to 8, not \"two\""},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.options[0]);
+    SCOPED_TRACE(c.options[0] + (c.options.size() > 1 ? " " + c.options[1] : ""));
     std::vector<std::string> command{TEST_PROGRAMS, "forever"};
     command.insert(command.end(), c.options.begin(), c.options.end());
     ChildProcess process(command, {"DISPLAY=:none"});
