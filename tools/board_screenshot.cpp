@@ -1,11 +1,14 @@
-// Takes the README's screenshot: the real board in a window of an X server of its own, its clock run
-// from just before 22:30:00 on the election night, captured from the window's own pixels once a whole
-// frame shows 22:30:00.
+// Takes the README's screenshot: the real board in a window of an X server of its own, its own clock
+// started (--at) at 22:30:00 on the election night, in UTC, and slowed tenfold so that the second
+// lasts ten, captured from the window's own pixels once a whole frame shows 22:30:00. The board draws
+// its bars over the old ones without erasing them: the picture is of that second alone.
 //   board_screenshot ELECTION_BOARD OUTPUT.png
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/support/board_window.h"
 
@@ -16,13 +19,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: board_screenshot ELECTION_BOARD OUTPUT.png\n");
     return 2;
   }
-  if (faketime_library().empty()) {
-    std::fprintf(stderr, "board_screenshot: libfaketime is not installed\n");
-    return 1;
-  }
   XServer server("1024x768x24");
   XClient client;
-  const auto board = start_board_at(argv[1], "2000-11-26 22:29:58");
+  const auto board =
+      std::make_unique<ChildProcess>(std::vector<std::string>{argv[1], "--at", "2000-11-26 22:30:00", "--speed", "0.1"},
+                                     std::vector<std::string>{"TZ=UTC"});
   const auto window = client.find_window("Untitled");
   if (!window || !client.wait_for_size(*window, 640, 480) || !wait_until_board_placed(client, *window)) {
     std::fprintf(stderr, "board_screenshot: no board window\n%s", board->standard_error().c_str());

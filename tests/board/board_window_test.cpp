@@ -1,17 +1,21 @@
 // The real election-board under an X server of its own, with the wall clock run from a chosen moment
-// by libfaketime: what its window shows, read back from the window's pixels, and how it ends.
+// by libfaketime: what its window shows, read back from the window's pixels, and how it ends. And the
+// board's options: its own clock at another moment and speed, power saving and the window's scale.
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "board/board_icon.h"
 #include "tests/board/board_figures.h"
 #include "tests/board/board_window_fixture.h"
+#include "tests/board/golden_picture.h"
 #include "tests/support/x_server_environment.h"
 
 namespace test_support {
@@ -122,6 +126,136 @@ TEST_F(BoardInWindow, CloseRequestEndsItWithStatusZero) {
   const auto status = process->wait_exit(time_to_end);
   ASSERT_TRUE(status) << "still running after the close request";
   EXPECT_EQ(*status, 0) << process->standard_error();
+}
+
+// The board at half past ten on election night, as its golden picture has it: the clock line, the
+// count and roll, and every figure of that second. The board draws its bars over the old ones without
+// erasing them, so a picture holds what earlier seconds drew too: each of these starts at 22:30:00 on
+// a clock slowed tenfold, so that the second lasts ten and the picture is of that second alone.
+constexpr const char* half_past_ten = "at_22_30_00";
+
+// Each `scale` x `scale` block of `image` in one colour, as one pixel; nothing when a block is not.
+std::optional<Image> unscaled(const Image& image, int scale) {
+  Image board{image.width / scale, image.height / scale, {}};
+  if (board.width * scale != image.width || board.height * scale != image.height) return std::nullopt;
+  for (int y = 0; y < board.height; ++y)
+    for (int x = 0; x < board.width; ++x) {
+      const std::uint32_t colour = image.at(x * scale, y * scale);
+      for (int dy = 0; dy < scale; ++dy)
+        for (int dx = 0; dx < scale; ++dx)
+          if (image.at(x * scale + dx, y * scale + dy) != colour) return std::nullopt;
+      board.pixels.push_back(colour);
+    }
+  return board;
+}
+
+class BoardOptions : public BoardWindowTest {
+ protected:
+  // The board on the real clock, in UTC, with `options`; its window at `scale` times the board's size.
+  void start_with(const std::vector<std::string>& options, int scale = 1) {
+    std::vector<std::string> command{ELECTION_BOARD};
+    command.insert(command.end(), options.begin(), options.end());
+    process = std::make_unique<ChildProcess>(command, std::vector<std::string>{"TZ=UTC"});
+    const auto found = client.find_window("Untitled");
+    ASSERT_TRUE(found) << process->standard_error();
+    window = *found;
+    ASSERT_TRUE(client.wait_for_size(window, 640 * scale, 480 * scale)) << process->standard_error();
+    // Placed for the board's own screen at last: the title on row 1 and a blank bottom row.
+    ASSERT_TRUE(client.wait_until_shown(window, [scale](const Image& image) {
+      const auto board = unscaled(image, scale);
+      return board && read_text(*board, 1, 1, 9, white) == " election" && read_row(*board, 30, white).empty();
+    }));
+  }
+  // The first whole frame whose clock line reads `time`. A frame may show a cycle half drawn, until
+  // the frame thread's next look 32 ms later: a whole one is still there at the next capture, 50 ms on.
+  // Each block of `scale` pixels square must be of one colour.
+  std::optional<Image> whole_frame_at(const std::string& time, int scale = 1) {
+    std::optional<Image> last;
+    for (const auto deadline = Clock::now() + 20s; Clock::now() < deadline; std::this_thread::sleep_for(50ms)) {
+      const Image captured = client.capture(window);
+      std::optional<Image> image = unscaled(captured, scale);
+      EXPECT_TRUE(image) << "a block of " << scale << " x " << scale << " pixels is not of one colour";
+      if (!image) return std::nullopt;
+      if (read_text(*image, 2, 70, 8, white) == time && last && image->pixels == last->pixels) return image;
+      last = image;
+    }
+    ADD_FAILURE() << "no whole frame at " << time;
+    return std::nullopt;
+  }
+};
+
+// The wall clock's own path, as without options: the board under libfaketime at 22:30:00 is its golden
+// picture.
+TEST_F(BoardOptions, OnTheWallClockAtHalfPastTenItShowsItsGoldenPicture) {
+  start("2000-11-26 22:30:00 x0.1");
+  const auto image = whole_frame_at("22:30:00");
+  ASSERT_TRUE(image);
+  EXPECT_TRUE(matches_golden(half_past_ten, *image, white));
+}
+
+// Its own clock, started at a moment of election night, shows the same.
+TEST_F(BoardOptions, StartedAtAMomentItsOwnClockShowsWhatTheWallClockWould) {
+  start_with({"--at", "2000-11-26 22:30:00", "--speed", "0.1"});
+  const auto image = whole_frame_at("22:30:00");
+  ASSERT_TRUE(image);
+  EXPECT_TRUE(matches_golden(half_past_ten, *image, white));
+}
+
+// Saving power draws the same frames, and the keys still end it.
+TEST_F(BoardOptions, SavingPowerItShowsTheSamePictureAndStillTakesItsKeys) {
+  start_with({"--power-save", "--at", "2000-11-26 22:30:00", "--speed", "0.1"});
+  const auto image = whole_frame_at("22:30:00");
+  ASSERT_TRUE(image);
+  EXPECT_TRUE(matches_golden(half_past_ten, *image, white));
+  focus();
+  client.type_key("1", {"Shift_L"});
+  ASSERT_TRUE(bottom_row_reads("Press any key to continue"));
+  client.type_key("space");
+  const auto status = process->wait_exit(time_to_end);
+  ASSERT_TRUE(status) << "still running after the key";
+  EXPECT_EQ(*status, 0) << process->standard_error();
+}
+
+// At scale 2 every board pixel is a block of 2 x 2 window pixels, never smoothed, and Alt+Enter's steps
+// come back to the scaled window.
+TEST_F(BoardOptions, AtScaleTwoEachPixelIsATwoByTwoBlockAndFullScreenComesBackToIt) {
+  start_with({"--scale", "2", "--at", "2000-11-26 22:30:00", "--speed", "0.1"}, 2);
+  const auto image = whole_frame_at("22:30:00", 2);
+  ASSERT_TRUE(image);
+  EXPECT_TRUE(matches_golden(half_past_ten, *image, white));
+  EXPECT_EQ(process->standard_error(), "") << "it fits the screen";
+  focus();
+  client.type_key("Return", {"Alt_L"});
+  ASSERT_TRUE(client.wait_for_size(window, 1920, 1080));
+  for (int press = 0; press < 4; ++press) client.type_key("Return", {"Alt_L"});
+  ASSERT_TRUE(client.wait_for_size(window, 1280, 960));
+  EXPECT_TRUE(client.wait_until_shown(window, [](const Image& shown) {
+    const auto board = unscaled(shown, 2);
+    return board && read_row(*board, 22, white) == "Judete  25 / 40";
+  }));
+}
+
+// The whole night in 24 seconds: every count from 0 to 39 in order, and all 40 after midnight. The
+// clock starts an hour early, so that the window has six seconds to come before the first count.
+TEST_F(BoardOptions, AtSixHundredTimesTheNightCountsFromNoneToFortyInOrder) {
+  start_with({"--at", "19:00", "--speed", "600"});
+  std::vector<int> counts;  // each count as it first showed in two captures in a row
+  std::string time_at_forty;
+  int last = -1;
+  for (const auto deadline = Clock::now() + 120s; Clock::now() < deadline && time_at_forty.empty();) {
+    const Image image = client.capture(window);
+    int count = -1;
+    const bool read = std::sscanf(read_row(image, 22, white).c_str(), "Judete %d / 40", &count) == 1;
+    // A count line half drawn, as a frame may show one, is not shown again by the next.
+    const bool whole = read && count == std::exchange(last, count);
+    if (!whole) continue;
+    if (counts.empty() || counts.back() != count) counts.push_back(count);
+    if (count == 40) time_at_forty = read_text(image, 2, 70, 8, white);
+  }
+  std::vector<int> in_order(41);
+  for (int count = 0; count <= 40; ++count) in_order[count] = count;
+  EXPECT_EQ(counts, in_order);
+  EXPECT_EQ(time_at_forty.substr(0, 3), "00:") << "40 before midnight, at " << time_at_forty;
 }
 
 }  // namespace
