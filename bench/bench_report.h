@@ -113,7 +113,7 @@ inline bool print_ratios(const RecordingReporter& reporter, const std::vector<Bo
       continue;
     }
     within = within && ratio <= pair.bar;
-    report_line("%-44s %12.1f %12.1f %7.2fx %5.1fx %s\n", pair.what, *own, *bound, ratio, pair.bar,
+    report_line("%-44s %12.1f %12.1f %7.2fx %5.2fx %s\n", pair.what, *own, *bound, ratio, pair.bar,
                 ratio <= pair.bar ? "ok" : "OVER");
   }
   return within;

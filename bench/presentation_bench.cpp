@@ -5,7 +5,9 @@
 // frame pass's sleeps alone cost a thread of this machine meanwhile. Resident memory (the median over the span) of
 // a program presenting a surface that changes once a second, and of the real board at steady state,
 // beside a trivial freeglut program presenting the same frame size 60 times a second in the same run:
-// at most 5 MB more.
+// at most 5 MB more. And the live board saving power (--power-save, its own clock at 22:31): the whole
+// process against 3% of a core and its program thread against 1%, where without the option the
+// program thread takes a core.
 
 #include <benchmark/benchmark.h>
 #include <dirent.h>
@@ -20,6 +22,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "bench/bench_report.h"
@@ -122,7 +125,7 @@ Measured measure(const std::vector<std::string>& command, std::chrono::seconds s
 }
 
 Measured ours, trivial, board;
-std::vector<Measured> live, live_full_screen;  // five runs each, of which the median counts
+std::vector<Measured> live, live_full_screen, live_power_save;  // five runs each, of which the median counts
 
 void present_changing_surface(benchmark::State& state) {
   for (auto _ : state) ours = measure({TEST_PROGRAMS, "ticking"}, 10s);
@@ -161,6 +164,13 @@ void live_board_full_screen(benchmark::State& state) {
 }
 BENCHMARK(live_board_full_screen)->Iterations(1)->Repetitions(5)->Unit(benchmark::kSecond);
 
+void live_board_saving_power(benchmark::State& state) {
+  for (auto _ : state)
+    live_power_save.push_back(
+        measure({ELECTION_BOARD, "--power-save", "--at", "2000-11-26 22:31:00"}, 10s, {"TZ=UTC"}));
+}
+BENCHMARK(live_board_saving_power)->Iterations(1)->Repetitions(5)->Unit(benchmark::kSecond);
+
 double share(const Measured& measured, const std::string& name) {
   const auto found = measured.core_share.find(name);
   return found == measured.core_share.end() ? 0 : 100 * found->second;
@@ -193,8 +203,34 @@ bool report_idle(const char* where, const std::vector<Measured>& runs) {
                               used <= bar.bound ? "ok" : "OVER");
   }
   std::printf("%-18s %-25s %9.2f%%\n", where, "frame pass timing alone", median_share(runs, PassTimingAlone::name));
-  std::printf("%-18s %-25s %9.2f%%\n", where, "program thread (cycling)", median_share(runs, "program"));
+  bench_report::report_line("%-18s %-25s %9.2f%% %10s %10s (information)\n", where, "program thread, cycling",
+                            median_share(runs, "program"), "", "");
   return within;
+}
+
+// The whole process's share of a core in a run: every thread of it.
+double process_share(const Measured& measured) {
+  double total = 0;
+  for (const auto& [name, fraction] : measured.core_share)
+    if (name != PassTimingAlone::name) total += 100 * fraction;
+  return total;
+}
+
+// The power-saving bars: the whole process and its program thread, from the median of the runs.
+bool report_power_save(const std::vector<Measured>& runs) {
+  std::vector<double> totals;
+  for (const Measured& run : runs) totals.push_back(process_share(run));
+  const double total = bench_report::median_of(totals).value_or(0), program = median_share(runs, "program");
+  const char* where = "saving power";
+  bench_report::report_line("%-18s %-25s %9.2f%% %10s %9.2f%% %s\n", where, "whole process", total, "", 3.0,
+                            total <= 3.0 ? "ok" : "OVER");
+  bench_report::report_line("%-18s %-25s %9.2f%% %10s %9.2f%% %s\n", where, "program thread", program, "", 1.0,
+                            program <= 1.0 ? "ok" : "OVER");
+  for (const auto& [what, thread] :
+       {std::pair{"GL driver's worker threads", "llvmpipe"}, std::pair{"window thread", "election-board"},
+        std::pair{"frame thread", "frames"}, std::pair{"frame pass timing alone", PassTimingAlone::name}})
+    std::printf("%-18s %-25s %9.2f%%\n", where, what, median_share(runs, thread));
+  return total <= 3.0 && program <= 1.0;
 }
 
 }  // namespace
@@ -211,7 +247,8 @@ int main(int argc, char** argv) {
   std::printf("\n%-44s %10s %10s %10s\n", "the live board at 22:31, 10 s, median of 5", "used", "", "bound");
   const bool window_within = report_idle("in the window", live);
   const bool full_screen_within = report_idle("full screen", live_full_screen);
-  const bool idle_within = window_within && full_screen_within;
+  const bool power_save_within = report_power_save(live_power_save);
+  const bool idle_within = window_within && full_screen_within && power_save_within;
 
   const std::string window_thread = "test_programs", trivial_thread = "trivial_present";
   const double extra_memory = ours.resident_mb - trivial.resident_mb;
