@@ -1,7 +1,8 @@
 // How soon the program answers, on an X server of its own: each latency is the median of at least ten
 // tries, beside the bar it is held to. What shows in the window is measured on the real board through
 // the window's pixels; what does not (a lock change reaching the keys held, a pause ending) on the test
-// program built on the same host, which says on standard output when it saw the change.
+// program built on the same host, which says on standard output when it saw the change. The prompt's two
+// are also measured with --power-save, against the same bars.
 
 #include <algorithm>
 #include <chrono>
@@ -52,10 +53,12 @@ void wait_for_try(int i, int count, std::chrono::milliseconds period) {
   std::this_thread::sleep_for(period * i / count);
 }
 
-// The board on the real clock, its window placed and showing the board.
+// The board on the real clock, with `options`, its window placed and showing the board.
 struct Board {
-  explicit Board(XClient& client) : client(client) {
-    process = std::make_unique<ChildProcess>(std::vector<std::string>{ELECTION_BOARD});
+  explicit Board(XClient& client, const std::vector<std::string>& options = {}) : client(client) {
+    std::vector<std::string> command{ELECTION_BOARD};
+    command.insert(command.end(), options.begin(), options.end());
+    process = std::make_unique<ChildProcess>(command);
     if (const auto found = client.find_window("Untitled", 10s)) window = *found;
     ready = window != 0 && client.wait_for_size(window, 640, 480) && wait_until_board_placed(client, window);
   }
@@ -86,9 +89,10 @@ void close_request_to_exit(XClient& client, Latency& latency) {
 }
 
 // "!" typed, to the prompt on row 30 in the window; then the key after it, to the process's end.
-void prompt_and_key_to_exit(XClient& client, Latency& prompt_shown, Latency& key_to_exit) {
+void prompt_and_key_to_exit(XClient& client, Latency& prompt_shown, Latency& key_to_exit,
+                            const std::vector<std::string>& options = {}) {
   for (int i = 0; i < tries; ++i) {
-    Board board(client);
+    Board board(client, options);
     if (!board.ready || !board.focus()) continue;
     std::this_thread::sleep_for(settling);
     client.press_key("Shift_L");
@@ -201,19 +205,23 @@ int main() {
   Latency close{"close request to the process's end", 60, {}};
   Latency key_after_prompt{"the key after the prompt to the end", 150, {}};
   Latency prompt_shown{"\"!\" typed to the prompt in the window", 100, {}};
+  Latency saving_power_key_after_prompt{"the key after the prompt, saving power", 150, {}};
+  Latency saving_power_prompt_shown{"\"!\" to the prompt, saving power", 100, {}};
   Latency surface_change{"a surface change to the window", 60, {}};
   Latency lock_change{"a lock change on the server to the keys held", 52, {}};
   Latency pause_end{"the key that ends a pause to the program", 20, {}};
 
   close_request_to_exit(client, close);
   prompt_and_key_to_exit(client, prompt_shown, key_after_prompt);
+  prompt_and_key_to_exit(client, saving_power_prompt_shown, saving_power_key_after_prompt, {"--power-save"});
   surface_change_to_window(client, surface_change);
   lock_change_to_keys_held(client, lock_change);
   pause_end_to_program(client, pause_end);
 
   bool within = true;
   std::printf("\n%-44s %12s %12s %8s %6s\n", "latency, median of its tries", "ms", "least, most", "tries", "bar");
-  for (const Latency* latency : {&close, &key_after_prompt, &prompt_shown, &surface_change, &lock_change, &pause_end}) {
+  for (const Latency* latency : {&close, &key_after_prompt, &saving_power_key_after_prompt, &prompt_shown,
+                                 &saving_power_prompt_shown, &surface_change, &lock_change, &pause_end}) {
     const auto middle = bench_report::median_of(latency->measured_ms);
     const bool enough = latency->measured_ms.size() >= 10;
     const bool ok = middle && enough && *middle <= latency->bar_ms;
