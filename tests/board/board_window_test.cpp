@@ -235,6 +235,13 @@ TEST_F(BoardOptions, AtScaleTwoEachPixelIsATwoByTwoBlockAndFullScreenComesBackTo
   }));
 }
 
+// A scale the screen cannot hold falls to the largest that fits, and the error output says so.
+TEST_F(BoardOptions, AScaleTooLargeForTheScreenFallsToTheLargestThatFits) {
+  start_with({"--scale", "3"}, 2);  // 1920 x 1440 does not fit on 1920 x 1080
+  EXPECT_NE(process->standard_error().find("too small for --scale 3; the window takes scale 2"), std::string::npos)
+      << process->standard_error();
+}
+
 // The whole night in 24 seconds: every count from 0 to 39 in order, and all 40 after midnight. The
 // clock starts an hour early, so that the window has six seconds to come before the first count.
 TEST_F(BoardOptions, AtSixHundredTimesTheNightCountsFromNoneToFortyInOrder) {
