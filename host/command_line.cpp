@@ -170,7 +170,10 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
     if (name == "--at") {
       if (value && read_date(*value) && i + 1 < argc && argument.size() == name.size()) {
         both = std::string(*value) + " " + argv[i + 1];
-        if (read_moment(both)) value = both, ++i;
+        if (read_moment(both)) {
+          value = both;
+          ++i;
+        }
       }
       line.at = value ? read_moment(*value) : std::nullopt;
       if (!line.at) return usage_error(takes(name, at_form, value));
