@@ -102,11 +102,12 @@ PresentationSteps plan_presentation(Presentation& presentation, const FrameOnSho
   presentation.expose_seen = false;
   const WindowSize wanted = window_size_for(presentation, frame.width, frame.height);
 
-  // In a window, the window takes the frame's size (at its scale), whatever changed it; but a size already asked for
-  // is awaited, and one refused is not asked for again while the window keeps the size it was left at.
-  // So it does before it goes to full screen: the toolkit gives it back the size it had then. A window
-  // never placed (the first frame) or given a new size is brought wholly onto the screen, also before
-  // full screen, which keeps the window's offset where no window manager places it.
+  // In a window, the window takes the frame's size at its scale, whatever changed it; but a size
+  // already asked for is awaited, and one refused is not asked for again while the window keeps the
+  // size it was left at. So it does before it goes to full screen: the toolkit gives it back the size
+  // it had then. A window never placed (the first frame) or given a new size is brought wholly onto
+  // the screen, also before full screen, which keeps the window's offset where no window manager
+  // places it.
   if (presentation.fullscreen_mode == FullscreenMode::windowed) {
     // Leaving full screen gives the window back the size it had before, which the frame may have
     // changed since: the first reshape after it is no answer to the request, which is made again.
