@@ -18,6 +18,13 @@ CommandLine parse(std::vector<const char*> arguments) {
   return parse_command_line(static_cast<int>(arguments.size()), arguments.data());
 }
 
+// The arguments as a shell line, for the trace of a table's row.
+std::string shown(const std::vector<const char*>& arguments) {
+  std::string line;
+  for (const char* argument : arguments) line += std::string(argument) + " ";
+  return line;
+}
+
 constexpr FullScreenStep aspect{FullscreenMode::aspect_kept, false};
 constexpr FullScreenStep aspect_smooth{FullscreenMode::aspect_kept, true};
 constexpr FullScreenStep stretched{FullscreenMode::stretched, false};
@@ -62,9 +69,7 @@ TEST(CommandLine, Table) {
       {{"-help"}, Action::usage_error, std::nullopt, "unknown option \"-help\""},
   };
   for (const Case& c : cases) {
-    std::string shown;
-    for (const char* argument : c.arguments) shown += std::string(argument) + " ";
-    SCOPED_TRACE(shown);
+    SCOPED_TRACE(shown(c.arguments));
     const CommandLine line = parse(c.arguments);
     EXPECT_EQ(line.action, c.action);
     EXPECT_EQ(line.full_screen, c.full_screen);
@@ -126,9 +131,7 @@ TEST(CommandLine, BoardOptionsTable) {
       {{"--power-save=yes"}, "unknown option \"--power-save=yes\""},
   };
   for (const Case& c : cases) {
-    std::string shown;
-    for (const char* argument : c.arguments) shown += std::string(argument) + " ";
-    SCOPED_TRACE(shown);
+    SCOPED_TRACE(shown(c.arguments));
     const CommandLine line = parse(c.arguments);
     EXPECT_EQ(line.error, c.error);
     EXPECT_EQ(line.action, c.error.empty() ? CommandLine::Action::run : CommandLine::Action::usage_error);
