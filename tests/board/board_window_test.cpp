@@ -166,21 +166,28 @@ class BoardOptions : public BoardWindowTest {
       return board && read_text(*board, 1, 1, 9, white) == " election" && read_row(*board, 30, white).empty();
     }));
   }
-  // The first whole frame whose clock line reads `time`. A frame may show a cycle half drawn, until
-  // the frame thread's next look 32 ms later: a whole one is still there at the next capture, 50 ms on.
+  // Whether the window shows the golden picture `name` while its clock line reads `time`. A frame may
+  // show a cycle half drawn until the frame thread's next look, and that look comes late when the
+  // test's clock slows the program's sleeps with it, or when the machine is busy: so look again
+  // through the whole second, and judge the last frame of it only when none was the golden one.
   // Each block of `scale` pixels square must be of one colour.
-  std::optional<Image> whole_frame_at(const std::string& time, int scale = 1) {
+  ::testing::AssertionResult shows_golden_at(const std::string& name, const std::string& time, int scale = 1) {
+    const std::optional<Image> golden = golden_picture(name);
     std::optional<Image> last;
     for (const auto deadline = Clock::now() + 20s; Clock::now() < deadline; std::this_thread::sleep_for(50ms)) {
-      const Image captured = client.capture(window);
-      std::optional<Image> image = unscaled(captured, scale);
-      EXPECT_TRUE(image) << "a block of " << scale << " x " << scale << " pixels is not of one colour";
-      if (!image) return std::nullopt;
-      if (read_text(*image, 2, 70, 8, white) == time && last && image->pixels == last->pixels) return image;
+      const std::optional<Image> image = unscaled(client.capture(window), scale);
+      if (!image)
+        return ::testing::AssertionFailure()
+               << "a block of " << scale << " x " << scale << " pixels is not of one colour";
+      if (read_text(*image, 2, 70, 8, white) != time) {
+        if (last) break;  // that second has passed
+        continue;
+      }
+      if (golden && image->pixels == golden->pixels) return ::testing::AssertionSuccess();
       last = image;
     }
-    ADD_FAILURE() << "no whole frame at " << time;
-    return std::nullopt;
+    if (!last) return ::testing::AssertionFailure() << "the clock line never read " << time;
+    return matches_golden(name, *last, white);
   }
 };
 
@@ -188,25 +195,19 @@ class BoardOptions : public BoardWindowTest {
 // picture.
 TEST_F(BoardOptions, OnTheWallClockAtHalfPastTenItShowsItsGoldenPicture) {
   start("2000-11-26 22:30:00 x0.1");
-  const auto image = whole_frame_at("22:30:00");
-  ASSERT_TRUE(image);
-  EXPECT_TRUE(matches_golden(half_past_ten, *image, white));
+  EXPECT_TRUE(shows_golden_at(half_past_ten, "22:30:00"));
 }
 
 // Its own clock, started at a moment of election night, shows the same.
 TEST_F(BoardOptions, StartedAtAMomentItsOwnClockShowsWhatTheWallClockWould) {
   start_with({"--at", "2000-11-26 22:30:00", "--speed", "0.1"});
-  const auto image = whole_frame_at("22:30:00");
-  ASSERT_TRUE(image);
-  EXPECT_TRUE(matches_golden(half_past_ten, *image, white));
+  EXPECT_TRUE(shows_golden_at(half_past_ten, "22:30:00"));
 }
 
 // Saving power draws the same frames, and the keys still end it.
 TEST_F(BoardOptions, SavingPowerItShowsTheSamePictureAndStillTakesItsKeys) {
   start_with({"--power-save", "--at", "2000-11-26 22:30:00", "--speed", "0.1"});
-  const auto image = whole_frame_at("22:30:00");
-  ASSERT_TRUE(image);
-  EXPECT_TRUE(matches_golden(half_past_ten, *image, white));
+  EXPECT_TRUE(shows_golden_at(half_past_ten, "22:30:00"));
   focus();
   client.type_key("1", {"Shift_L"});
   ASSERT_TRUE(bottom_row_reads("Press any key to continue"));
@@ -220,9 +221,7 @@ TEST_F(BoardOptions, SavingPowerItShowsTheSamePictureAndStillTakesItsKeys) {
 // come back to the scaled window.
 TEST_F(BoardOptions, AtScaleTwoEachPixelIsATwoByTwoBlockAndFullScreenComesBackToIt) {
   start_with({"--scale", "2", "--at", "2000-11-26 22:30:00", "--speed", "0.1"}, 2);
-  const auto image = whole_frame_at("22:30:00", 2);
-  ASSERT_TRUE(image);
-  EXPECT_TRUE(matches_golden(half_past_ten, *image, white));
+  EXPECT_TRUE(shows_golden_at(half_past_ten, "22:30:00", 2));
   EXPECT_EQ(process->standard_error(), "") << "it fits the screen";
   focus();
   client.type_key("Return", {"Alt_L"});

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -16,13 +17,18 @@
 
 namespace test_support {
 
+inline std::string golden_path(const std::string& name) { return std::string(GOLDEN_DIR) + "/" + name + ".png"; }
+
+// The golden picture `name`, or none when it was never made.
+inline std::optional<Image> golden_picture(const std::string& name) { return read_png(golden_path(name)); }
+
 inline ::testing::AssertionResult matches_golden(const std::string& name, const Image& actual, std::uint32_t paper) {
-  const std::string path = std::string(GOLDEN_DIR) + "/" + name + ".png";
+  const std::string path = golden_path(name);
   if (const char* update = std::getenv("UPDATE_GOLDEN"); update != nullptr && std::string(update) == "1") {
     write_png(path, actual);
     return ::testing::AssertionSuccess() << "wrote " << path;
   }
-  const std::optional<Image> expected = read_png(path);
+  const std::optional<Image> expected = golden_picture(name);
   if (!expected)
     return ::testing::AssertionFailure() << "no golden picture " << path << "; make it with UPDATE_GOLDEN=1";
   if (expected->width != actual.width || expected->height != actual.height)
