@@ -1,7 +1,7 @@
 // Takes the README's screenshot: the real board in a window of an X server of its own, its own clock
 // started (--at) at 22:30:00 on the election night, in UTC, and slowed tenfold so that the second
-// lasts ten, captured from the window's own pixels once a whole frame shows 22:30:00. The board draws
-// its bars over the old ones without erasing them: the picture is of that second alone.
+// lasts ten, captured from the window's own pixels once a whole frame shows 22:30:00. A row above a
+// bar can keep what an earlier, taller bar drew: the picture is of that second alone.
 //   board_screenshot ELECTION_BOARD OUTPUT.png
 
 #include <cstdio>
@@ -29,16 +29,23 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "board_screenshot: no board window\n%s", board->standard_error().c_str());
     return 1;
   }
-  // A frame may show a cycle half drawn: take one that the next frame repeats.
+  // A frame may show a cycle half drawn, but only until the frame thread's next look 32 ms on: take
+  // a picture that the window keeps for a quarter of a second.
   const auto deadline = Clock::now() + 10s;
-  for (Image last; Clock::now() < deadline; std::this_thread::sleep_for(50ms)) {
-    const Image image = client.capture(*window);
-    if (read_text(image, 2, 70, 8, board_white) == "22:30:00" && image.pixels == last.pixels) {
-      write_png(argv[2], image);
+  Image last;
+  auto last_since = Clock::now();
+  for (; Clock::now() < deadline; std::this_thread::sleep_for(50ms)) {
+    Image image = client.capture(*window);
+    if (image.pixels != last.pixels) {
+      last = std::move(image);
+      last_since = Clock::now();
+      continue;
+    }
+    if (read_text(last, 2, 70, 8, board_white) == "22:30:00" && Clock::now() - last_since >= 250ms) {
+      write_png(argv[2], last);
       std::printf("wrote %s\n", argv[2]);
       return 0;
     }
-    last = image;
   }
   std::fprintf(stderr, "board_screenshot: the window never showed a whole frame at 22:30:00\n");
   return 1;

@@ -129,9 +129,10 @@ TEST_F(BoardInWindow, CloseRequestEndsItWithStatusZero) {
 }
 
 // The board at half past ten on election night, as its golden picture has it: the clock line, the
-// count and roll, and every figure of that second. The board draws its bars over the old ones without
-// erasing them, so a picture holds what earlier seconds drew too: each of these starts at 22:30:00 on
-// a clock slowed tenfold, so that the second lasts ten and the picture is of that second alone.
+// count and roll, and every figure of that second. The box that clears above a bar starts a pixel
+// above the bar's top, and both edges round half to even, so a row between them can keep what an
+// earlier, taller bar drew: each of these starts at 22:30:00 on a clock slowed tenfold, so that the
+// second lasts ten and the picture is of that second alone.
 constexpr const char* half_past_ten = "at_22_30_00";
 
 // Each `scale` x `scale` block of `image` in one colour, as one pixel; nothing when a block is not.
