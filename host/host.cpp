@@ -108,6 +108,7 @@ void run_exit_sequence(HostFlags& flags) {
 
 void run_host(int argc, char** argv, ProgramMain program, const std::vector<std::uint32_t>& window_icon) {
   const CommandLine command_line = parse_command_line(argc, argv);
+  const char* const program_name = argc > 0 ? argv[0] : "election-board";
   switch (command_line.action) {
     case CommandLine::Action::help:
       std::fputs(usage_text().c_str(), stdout);
@@ -116,8 +117,7 @@ void run_host(int argc, char** argv, ProgramMain program, const std::vector<std:
       std::fputs(version_text().c_str(), stdout);
       std::exit(0);
     case CommandLine::Action::usage_error:
-      std::fprintf(stderr, "%s: %s\n%s", argc > 0 ? argv[0] : "election-board", command_line.error.c_str(),
-                   usage_text().c_str());
+      std::fprintf(stderr, "%s: %s\n%s", program_name, command_line.error.c_str(), usage_text().c_str());
       std::exit(2);
     case CommandLine::Action::run:
       break;
@@ -127,7 +127,7 @@ void run_host(int argc, char** argv, ProgramMain program, const std::vector<std:
     const std::int64_t now = read_system_clock();
     const std::optional<std::int64_t> start = command_line.at ? local_seconds(*command_line.at, now) : now;
     if (!start) {
-      std::fprintf(stderr, "%s: --at: that local time cannot be converted\n", argc > 0 ? argv[0] : "election-board");
+      std::fprintf(stderr, "%s: --at: that local time cannot be converted\n", program_name);
       std::exit(2);
     }
     use_rehearsal_clock(*start, command_line.speed.value_or(1));
