@@ -68,7 +68,7 @@ std::optional<LocalMoment::Date> read_date(std::string_view text) {
   if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
   const auto year = whole_number(text.substr(0, 4), 4), month = whole_number(text.substr(5, 2), 2),
              day = whole_number(text.substr(8, 2), 2);
-  if (!year || !month || !day || *month < 1 || *month > 12 || *day < 1 || *day > days_in_month(*year, *month))
+  if (!year || !month || !day || *year < 1 || *month < 1 || *month > 12 || *day < 1 || *day > days_in_month(*year, *month))
     return std::nullopt;
   return LocalMoment::Date{*year, *month, *day};
 }
@@ -100,22 +100,71 @@ std::optional<LocalMoment> read_moment(std::string_view text) {
   return moment;
 }
 
+// Whether the decimal number of those digits, as written, lies from 0.1 to 3600: compared digit by
+// digit, so that no value outside by however little is rounded into the range.
+bool speed_in_range(std::string_view whole, std::string_view fraction) {
+  while (!whole.empty() && whole.front() == '0') whole.remove_prefix(1);
+  while (!fraction.empty() && fraction.back() == '0') fraction.remove_suffix(1);
+  if (whole.empty()) return !fraction.empty() && fraction.front() >= '1';
+  constexpr std::string_view most = "3600";
+  if (whole.size() != most.size()) return whole.size() < most.size();
+  return whole < most || (whole == most && fraction.empty());
+}
+
 // A decimal number, digits with at most one point among or before them, from 0.1 to 3600.
 std::optional<long double> read_speed(std::string_view text) {
   const auto point = text.find('.');
   const std::string_view whole = text.substr(0, point);
   const std::string_view fraction = point == std::string_view::npos ? "" : text.substr(point + 1);
   if ((!whole.empty() && !all_digits(whole)) || (!fraction.empty() && !all_digits(fraction)) ||
-      whole.size() + fraction.size() == 0 || (point != std::string_view::npos && fraction.empty()))
+      whole.size() + fraction.size() == 0 || (point != std::string_view::npos && fraction.empty()) ||
+      !speed_in_range(whole, fraction))
     return std::nullopt;
-  const long double speed = std::strtold(std::string(text).c_str(), nullptr);
-  if (speed < 0.1L || speed > 3600) return std::nullopt;
-  return speed;
+  return std::strtold(std::string(text).c_str(), nullptr);
+}
+
+// A run of 1 to 9 digits after a sign, as -geometry's offsets are written.
+std::optional<std::int32_t> read_offset(std::string_view& text, bool& negative) {
+  if (text.empty() || (text.front() != '+' && text.front() != '-')) return std::nullopt;
+  negative = text.front() == '-';
+  text.remove_prefix(1);
+  std::size_t digits = 0;
+  while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
+  const std::optional<int> value = whole_number(text.substr(0, digits), 9);
+  text.remove_prefix(digits);
+  if (!value) return std::nullopt;
+  return negative ? -*value : *value;
+}
+
+// X's geometry, [=][WIDTHxHEIGHT][{+-}X{+-}Y]: true when it is one, and `place` the place it asks
+// for, if any. The size is the toolkit's to read; the window takes the board's size all the same.
+bool read_geometry(std::string_view text, std::optional<AskedPlace>& place) {
+  if (!text.empty() && text.front() == '=') text.remove_prefix(1);
+  if (text.empty()) return false;
+  if (text.front() != '+' && text.front() != '-') {
+    const auto times = text.find_first_of("xX");
+    const std::size_t end = text.find_first_of("+-");
+    if (times == std::string_view::npos || times > end || !whole_number(text.substr(0, times), 9) ||
+        !whole_number(text.substr(times + 1, end - times - 1), 9))
+      return false;
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end);
+  }
+  if (text.empty()) return true;
+  AskedPlace asked;
+  const std::optional<std::int32_t> x = read_offset(text, asked.from_right);
+  const std::optional<std::int32_t> y = x ? read_offset(text, asked.from_bottom) : std::nullopt;
+  if (!y || !text.empty()) return false;
+  asked.x = *x;
+  asked.y = *y;
+  place = asked;
+  return true;
 }
 
 constexpr std::string_view at_form = "[YYYY-MM-DD ]HH:MM[:SS], a local date and time of day";
 constexpr std::string_view speed_form = "a decimal number from 0.1 to 3600";
 constexpr std::string_view scale_form = "a whole number from 1 to 8";
+constexpr std::string_view display_form = "a display name";
+constexpr std::string_view geometry_form = "[=][WIDTHxHEIGHT][{+-}X{+-}Y]";
 
 std::string takes(std::string_view option, std::string_view form, std::optional<std::string_view> value) {
   return std::string(option) + " takes " + std::string(form) +
@@ -129,9 +178,15 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
     if (one_of(argument, toolkit_options_with_value)) {
-      // The value is the toolkit's; it reports a missing one itself.
-      if (argument == "-display" && i + 1 < argc) line.display = argv[i + 1];
-      ++i;
+      // The values are the toolkit's too, but a bad one is the command line's fault, found here before
+      // any connection opens.
+      const bool display = argument == "-display";
+      if (i + 1 >= argc) return usage_error(takes(argument, display ? display_form : geometry_form, std::nullopt));
+      const std::string_view value = argv[++i];
+      if (display)
+        line.display = std::string(value);
+      else if (!read_geometry(value, line.geometry))
+        return usage_error(takes(argument, geometry_form, value));
       continue;
     }
     if (one_of(argument, toolkit_flags)) continue;
@@ -202,8 +257,10 @@ std::optional<std::int64_t> local_seconds(const LocalMoment& moment, std::int64_
   local.tm_min = moment.minute;
   local.tm_sec = moment.second;
   local.tm_isdst = -1;  // as the zone has it on that day
+  // -1 is both mktime's failure and the second before the epoch: only a success fills in the weekday.
+  local.tm_wday = -1;
   const std::time_t seconds = std::mktime(&local);
-  if (seconds == static_cast<std::time_t>(-1)) return std::nullopt;
+  if (seconds == static_cast<std::time_t>(-1) && local.tm_wday == -1) return std::nullopt;
   return static_cast<std::int64_t>(seconds);
 }
 
@@ -233,3 +290,9 @@ std::string usage_text() {
 }
 
 std::string version_text() { return "election-board " ELECTION_VERSION "\n"; }
+
+std::int64_t last_board_second(std::int64_t now) {
+  constexpr LocalMoment last{LocalMoment::Date{9999, 12, 31}, 23, 59, 59};
+  constexpr std::int64_t last_in_utc = 253402300799;
+  return local_seconds(last, now).value_or(last_in_utc);
+}

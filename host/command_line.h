@@ -9,7 +9,7 @@
 
 #include "host/presentation.h"
 
-// A local date and time of day, as --at gives it: a valid date, 00:00:00 to 23:59:59.
+// A local date and time of day, as --at gives it: a valid date from year 1 to 9999, 00:00:00 to 23:59:59.
 struct LocalMoment {
   struct Date {
     int year, month, day;
@@ -25,6 +25,7 @@ struct CommandLine {
   Action action = Action::run;
   std::optional<FullScreenStep> full_screen;  // the Alt+Enter step to start in; none: the window
   std::optional<std::string> display;         // -display's value: every connection of the program goes there
+  std::optional<AskedPlace> geometry;         // the place -geometry asks for; none: the window system's
   std::string error;                          // usage_error: what was wrong, in one line
   std::optional<LocalMoment> at;              // the moment the board's clock starts at; none: the present
   std::optional<long double> speed;           // how many times as fast as real time the clock runs
@@ -33,7 +34,8 @@ struct CommandLine {
 };
 
 // Reads the arguments after the program's name. The toolkit's options (-display NAME, -geometry
-// WxH+X+Y, -iconic, -direct, -indirect, -gldebug, -sync) are passed over, each with its value. The
+// WxH+X+Y, -iconic, -direct, -indirect, -gldebug, -sync) are the toolkit's, but a missing or malformed
+// value of -display or -geometry is a usage error, and the place -geometry asks for is kept. The
 // board's options with a value take it as the next argument or after "=": --at (its date and time of
 // day may also be two arguments), --speed and --scale.
 CommandLine parse_command_line(int argc, const char* const* argv);
@@ -41,6 +43,10 @@ CommandLine parse_command_line(int argc, const char* const* argv);
 // Seconds since the epoch of `moment` in the local time zone (TZ), its date today's where it gives
 // none; `now` is the present moment. None when the local time cannot be converted.
 std::optional<std::int64_t> local_seconds(const LocalMoment& moment, std::int64_t now);
+
+// The last second the board's own clock shows, 9999-12-31 23:59:59 in the local zone: the four digits
+// of its date's year go no further, so the clock holds there.
+std::int64_t last_board_second(std::int64_t now);
 
 // Whether the command line asks for a clock other than the wall clock.
 inline bool wants_rehearsal_clock(const CommandLine& line) { return line.at || line.speed; }

@@ -130,7 +130,7 @@ void run_host(int argc, char** argv, ProgramMain program, const std::vector<std:
       std::fprintf(stderr, "%s: --at: that local time cannot be converted\n", program_name);
       std::exit(2);
     }
-    use_rehearsal_clock(*start, command_line.speed.value_or(1));
+    use_rehearsal_clock(*start, command_line.speed.value_or(1), last_board_second(now));
   }
   // The board keeps nothing between runs, so the GL driver's shader cache on disk stays off unless the
   // user asks for it. Set before any thread starts: the environment is not safe to change beside them.
@@ -147,11 +147,12 @@ void run_host(int argc, char** argv, ProgramMain program, const std::vector<std:
   mallopt(M_MMAP_THRESHOLD, 256 * 1024);
   // The shared state starts all zero; the default palette and the glyphs are constant data.
   std::set_new_handler(on_out_of_memory);
-  start_display_services();
+  start_display_services(program_name);
   set_message_box_service(show_display_message_box);
-  open_keyboard_connection();
+  if (!open_keyboard_connection()) std::exit(1);  // before any other thread runs
   Host& host = *new Host;  // its screen is the 640 x 400 start-up text screen
   host.window_icon = window_icon;
+  host.asked_place = command_line.geometry;
   if (command_line.full_screen) start_in_full_screen(host.presentation, *command_line.full_screen);
   set_window_scale(host.presentation, command_line.scale);
   if (command_line.power_save) host.runtime.pacing.period = power_save_poll_period;

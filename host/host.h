@@ -2,6 +2,7 @@
 // The host: start-up, the program, frame and window threads, and the exit sequence that ends the process.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "host/frames.h"
@@ -15,6 +16,7 @@ struct Host {
   FrameSlots frames;
   Presentation presentation;               // window thread only
   std::vector<std::uint32_t> window_icon;  // as adopt_program_window takes it; empty for none
+  std::optional<AskedPlace> asked_place;   // where -geometry puts the window; none: the window system's choice
 };
 
 // Reads the command line first: --help and --version print and end with status 0, an unknown option

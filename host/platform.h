@@ -15,14 +15,30 @@ struct Host;
 // --- start-up --------------------------------------------------------------------------------------
 
 // Window thread, first of all, before any other thread exists. Does not block. Makes the display
-// library safe for threads, and ends the process with status 1 when the display connection is lost.
-void start_display_services();
+// library safe for threads, and sets how every display connection of the process meets its errors:
+// an error about a window that no longer exists is passed over; any other error, or the connection
+// lost, writes one line to the error output beginning with `program_name` and ends the process with
+// status 1.
+void start_display_services(const char* program_name);
+
+// Any thread, where a connection or the GL driver could not be had. Does not block. What the process
+// lacks: "too many open files" where no file descriptor is left, "out of memory" where the address
+// space has no room for the GL driver; nullptr where neither is short and the display is to blame.
+const char* shortage_of_resources();
 
 // Window thread, at start-up, before the window opens. A few round trips to the display. Opens the
 // keyboard's own display connections; without a display every key reads as up and nothing is delivered.
-void open_keyboard_connection();
+// False, after a line on the error output, when one of them could not be opened for want of
+// descriptors or memory: then the window could not open either.
+bool open_keyboard_connection();
 
 // --- the window ------------------------------------------------------------------------------------
+
+// Window thread, before the toolkit opens its connection. A few round trips to the display, on a
+// connection opened and closed for it. A window manager that was killed or quit leaves its check on the
+// root window, naming a window that has gone; the toolkit takes that for a fatal error. Such a check
+// is taken away, under a server grab so that a manager starting meanwhile keeps its own.
+void forget_departed_window_manager();
 
 // Window thread, the last step of start-up. Never returns: opens the window titled "Untitled" at
 // 640 x 400 times its scale (the largest up to it that fits the screen, said on stderr when smaller
@@ -63,9 +79,25 @@ struct ProgramWindowPlace {
 // Window thread. One round trip to the display.
 ProgramWindowPlace read_window_place();
 
-// Window thread. One round trip to the display. Asks for the client area's top-left corner at (x, y)
-// on the screen.
+// Window thread. A few round trips to the display. Asks for the client area's top-left corner at
+// (x, y) on the screen: through the window manager where one runs and takes the request, else with a
+// plain move.
 void move_window(std::int32_t x, std::int32_t y);
+
+// Window thread. Two round trips to the display. Whether a window manager runs: the root window's
+// _NET_SUPPORTING_WM_CHECK names a window that exists and names itself back. What a manager that has
+// gone left on the root does not count.
+bool window_manager_present();
+
+// Window thread. Does not block. Without a window manager: gives the client area that place and size.
+void place_window_at(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
+
+// Window thread. A few round trips to the display. Full screen through the window manager
+// (_NET_WM_STATE_FULLSCREEN) where one runs and supports it; else the window itself covers the screen
+// from (0, 0), above the others, with that state written on it for a manager that starts later.
+// Leaving takes the state off; the window's size and place are given back by the caller.
+void enter_full_screen();
+void leave_full_screen();
 
 // Window thread. Two round trips to the display. While `awake`, the screen saver and the display's
 // power saving stay off, where the display has the means; otherwise they are as the user set them.

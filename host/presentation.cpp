@@ -194,3 +194,14 @@ WindowPlace place_on_screen(WindowPlace place, WindowSize window, WindowSize scr
   place.y = std::max(0, std::min(place.y, screen.height - window.height));
   return place;
 }
+
+std::optional<WindowPlace> start_place(std::optional<AskedPlace> asked, WindowPlace now, WindowSize opened,
+                                       WindowSize board, WindowSize screen) {
+  if (asked) {
+    const WindowPlace wanted{asked->from_right ? screen.width - board.width + asked->x : asked->x,
+                             asked->from_bottom ? screen.height - board.height + asked->y : asked->y};
+    return place_on_screen(wanted, board, screen);
+  }
+  if (place_on_screen(now, opened, screen) == now) return std::nullopt;
+  return place_on_screen(now, board, screen);
+}

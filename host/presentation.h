@@ -29,6 +29,14 @@ struct WindowPlace {
   bool operator==(const WindowPlace&) const = default;
 };
 
+// A place asked for on the command line (-geometry), as X means it: a negative offset counts from the
+// screen's right or bottom edge to the window's, so -0-0 is the bottom-right corner.
+struct AskedPlace {
+  std::int32_t x = 0, y = 0;
+  bool from_right = false, from_bottom = false;
+  bool operator==(const AskedPlace&) const = default;
+};
+
 // A window manager that does not answer a size request with a window of that size within this time
 // has refused it: tiling layouts, kiosk compositors and some maximise buttons impose a size of their own.
 inline constexpr std::int64_t size_request_timeout_ms = 500;
@@ -151,6 +159,13 @@ void note_window_exposed(Presentation& presentation);
 
 // Where the window was as full screen began.
 void note_window_place(Presentation& presentation, WindowPlace place);
+
+// Without a window manager, just after the window opened at `now` with the size `opened`: where it
+// goes at once, at the board's size `board`, so that it lies wholly on the screen; none when it may
+// stay. A place asked for is honoured as far as the screen allows; a window given none is only brought
+// on where it lies off the screen in part or wholly (a window wholly off it is never drawn).
+std::optional<WindowPlace> start_place(std::optional<AskedPlace> asked, WindowPlace now, WindowSize opened,
+                                       WindowSize board, WindowSize screen);
 
 // The nearest place where the whole client area lies on the screen; the top-left corner wins when the
 // window is larger than the screen.

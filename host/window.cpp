@@ -34,7 +34,11 @@ const char* program_name = "";
 // freeglut's fatal errors (no display to open, for one): its message, then status 1. _exit, because
 // the program and frame threads are already running.
 void on_toolkit_error(const char* format, va_list arguments) {
-  std::fprintf(stderr, "freeglut (%s): ", program_name);
+  // Where the process lacks descriptors or memory, that is the cause, whatever the toolkit blames.
+  if (const char* shortage = shortage_of_resources(); shortage != nullptr)
+    std::fprintf(stderr, "%s: the window could not be opened: %s; the toolkit said: ", program_name, shortage);
+  else
+    std::fprintf(stderr, "freeglut (%s): ", program_name);
   std::vfprintf(stderr, format, arguments);
   std::fputc('\n', stderr);
   std::fflush(stderr);
@@ -122,6 +126,19 @@ void place_window(std::optional<WindowPlace> wanted, WindowSize window) {
   const WindowPlace from = wanted.value_or(WindowPlace{now.x, now.y});
   const WindowPlace to = place_on_screen(from, window, WindowSize{now.screen_width, now.screen_height});
   if (to != WindowPlace{now.x, now.y}) move_window(to.x, to.y);
+}
+
+// Without a window manager nothing else brings a window that -geometry put off the screen back on,
+// and one wholly off it is never drawn: it takes the board's size at once where it lies wholly on the
+// screen. A manager places the window itself.
+void place_window_at_start(const Host& host) {
+  if (window_manager_present()) return;
+  const ProgramWindowPlace now = read_window_place();
+  const WindowSize board = window_size_for(host.presentation, largest_frame_size.width, largest_frame_size.height);
+  const std::optional<WindowPlace> to =
+      start_place(host.asked_place, WindowPlace{now.x, now.y}, host.presentation.size_asked, board,
+                  WindowSize{now.screen_width, now.screen_height});
+  if (to) place_window_at(to->x, to->y, board.width, board.height);
 }
 
 std::int64_t steady_milliseconds() {
@@ -266,11 +283,12 @@ void present_frame() {
   }
   // In full screen the board is all there is: no pointer over it.
   if (steps.fullscreen_change == FullscreenChange::enter) {
-    glutFullScreen();
+    enter_full_screen();
     glutSetCursor(GLUT_CURSOR_NONE);
     keep_display_awake(true);
   }
-  if (steps.ask_window_size) {  // leaves full screen first, where the window is in it
+  if (steps.fullscreen_change == FullscreenChange::leave) leave_full_screen();  // before the size it leaves for
+  if (steps.ask_window_size) {
     glutReshapeWindow(steps.ask_window_size->width, steps.ask_window_size->height);
     glutPostRedisplay();
   }
@@ -308,6 +326,7 @@ void run_window(Host& host, int argc, char** argv) {
   window_host = &host;
   program_name = argc > 0 ? argv[0] : "";
   glutInitErrorFunc(on_toolkit_error);
+  forget_departed_window_manager();
   glutInit(&argc, argv);
   // The close request is reported to the program instead of ending the event loop's process.
   glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
@@ -322,7 +341,10 @@ void run_window(Host& host, int argc, char** argv) {
   }
   glutInitWindowSize(presentation.size_asked.width, presentation.size_asked.height);
   if (glutGet(GLUT_DISPLAY_MODE_POSSIBLE) == 0) {
-    std::fprintf(stderr, "%s: the display offers no double-buffered RGBA mode with a depth buffer\n", program_name);
+    if (const char* shortage = shortage_of_resources(); shortage != nullptr)
+      std::fprintf(stderr, "%s: the window's GL mode could not be looked for: %s\n", program_name, shortage);
+    else
+      std::fprintf(stderr, "%s: the display offers no double-buffered RGBA mode with a depth buffer\n", program_name);
     _exit(1);
   }
   glutCreateWindow("Untitled");
@@ -330,6 +352,7 @@ void run_window(Host& host, int argc, char** argv) {
   watch_close_requests(on_close_request);
   watch_exposures(on_window_exposed);
   watch_window_keys();
+  place_window_at_start(host);
 
   const GLenum loader = glewInit();
   if (loader != GLEW_OK) alert(reinterpret_cast<const char*>(glewGetErrorString(loader)));

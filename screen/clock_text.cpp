@@ -1,5 +1,6 @@
 #include "screen/clock_text.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -14,19 +15,26 @@ struct RehearsalClock {
   std::int64_t start_seconds = 0;
   std::chrono::steady_clock::time_point origin;
   long double speed = 1;
+  std::int64_t last_seconds = 0;
 };
 RehearsalClock rehearsal;
 
 std::int64_t read_rehearsal_clock() {
   const auto elapsed = std::chrono::steady_clock::now() - rehearsal.origin;
-  return rehearsal_seconds(rehearsal.start_seconds, std::chrono::nanoseconds(elapsed).count(), rehearsal.speed);
+  return std::min(
+      rehearsal_seconds(rehearsal.start_seconds, std::chrono::nanoseconds(elapsed).count(), rehearsal.speed),
+      rehearsal.last_seconds);
 }
 
-// Local broken-down time of the wall clock, or false after raising error 5.
+// Local broken-down time of the clock, or false after raising error 5. The wall clock says -1 when it
+// cannot be read; on the rehearsal clock -1 is the second before the epoch like any other. A year
+// outside the four digits of the date text cannot be shown either.
 bool read_local_time(HostFlags& flags, std::tm& local) {
-  const std::int64_t now = wall_clock.load()();
+  const WallClock clock = wall_clock.load();
+  const std::int64_t now = clock();
   const std::time_t seconds = static_cast<std::time_t>(now);
-  if (now == -1 || localtime_r(&seconds, &local) == nullptr) {
+  if ((now == -1 && clock != &read_rehearsal_clock) || localtime_r(&seconds, &local) == nullptr ||
+      local.tm_year + 1900 < 0 || local.tm_year + 1900 > 9999) {
     raise_error(flags, error_illegal_function_call);
     return false;
   }
@@ -45,8 +53,8 @@ std::int64_t rehearsal_seconds(std::int64_t start_seconds, std::int64_t elapsed_
   return start_seconds + static_cast<std::int64_t>(std::floor(static_cast<long double>(elapsed_ns) * speed / 1e9L));
 }
 
-void use_rehearsal_clock(std::int64_t start_seconds, long double speed) {
-  rehearsal = RehearsalClock{start_seconds, std::chrono::steady_clock::now(), speed};
+void use_rehearsal_clock(std::int64_t start_seconds, long double speed, std::int64_t last_seconds) {
+  rehearsal = RehearsalClock{start_seconds, std::chrono::steady_clock::now(), speed, last_seconds};
   set_wall_clock(&read_rehearsal_clock);
 }
 

@@ -18,15 +18,17 @@ std::int64_t read_system_clock();
 void set_wall_clock(WallClock clock);
 
 // The rehearsal clock: from `start_seconds` since the epoch it runs on `speed` times as fast as the
-// steady clock, counted from this call, so that a change of the system clock does not move it.
-// Chosen before the program thread starts; date_text and time_text read it from then on.
-void use_rehearsal_clock(std::int64_t start_seconds, long double speed);
+// steady clock, counted from this call, so that a change of the system clock does not move it, and
+// holds at `last_seconds` once it gets there. Every second of it converts, -1 included. Chosen before
+// the program thread starts; date_text and time_text read it from then on.
+void use_rehearsal_clock(std::int64_t start_seconds, long double speed, std::int64_t last_seconds);
 
 // Whole seconds since the epoch on a rehearsal clock that started at `start_seconds` and has run
 // `elapsed_ns` nanoseconds of the steady clock at `speed`.
 std::int64_t rehearsal_seconds(std::int64_t start_seconds, std::int64_t elapsed_ns, long double speed);
 
-// "MM-DD-YYYY"; the empty text and error 5 when the clock or its local conversion fails.
+// "MM-DD-YYYY"; the empty text and error 5 when the clock or its local conversion fails, or gives a
+// year outside 0 to 9999.
 TextValue date_text(HostFlags& flags);
 
 // "HH:MM:SS" on a 24-hour clock; the empty text and error 5 when the clock or its conversion fails.

@@ -21,4 +21,11 @@ void set_program_window_id(Window window);
 int ignore_protocol_errors(Display* display);
 void stop_ignoring_errors(int slot);
 
+// A connection of this layer's own could not be opened: one line on the error output that says whose
+// it was and why, the process's want of descriptors or memory where that was the cause.
+void report_connection_failure(const char* whose);
+
+// The toolkit's connection, once its window exists: GLX's errors there start at `error_base`.
+void note_glx_errors(Display* display, int error_base);
+
 inline Atom atom(Display* display, const char* name) { return XInternAtom(display, name, False); }

@@ -106,9 +106,22 @@ void let_go_of_watched_keys(void (*on_key)(KeyCode, bool)) {
 
 }  // namespace
 
-void open_keyboard_connection() {
+namespace {
+
+// A connection that could not be opened for want of descriptors or memory is the run's failure, said
+// as the keyboard's; one the display refused is the toolkit's to report, as it meets the same.
+bool opened(Display* display, const char* whose) {
+  if (display != nullptr || shortage_of_resources() == nullptr) return true;
+  report_connection_failure(whose);
+  return false;
+}
+
+}  // namespace
+
+bool open_keyboard_connection() {
   keyboard_display = XOpenDisplay(nullptr);
-  if (keyboard_display == nullptr) return;
+  if (!opened(keyboard_display, "keyboard's")) return false;
+  if (keyboard_display == nullptr) return true;
   ignore_protocol_errors(keyboard_display);
   // Without it a held key's repeats arrive as releases and presses, and a release precedes each press.
   Bool supported = False;
@@ -118,19 +131,21 @@ void open_keyboard_connection() {
   scroll_lock_mask = XkbKeysymToModifiers(keyboard_display, XK_Scroll_Lock);
 
   lock_display = XOpenDisplay(nullptr);
-  if (lock_display == nullptr) return;
+  if (!opened(lock_display, "lock keys'")) return false;
+  if (lock_display == nullptr) return true;
   ignore_protocol_errors(lock_display);
   int opcode = 0, event_base = 0, error_base = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
   if (!XkbQueryExtension(lock_display, &opcode, &event_base, &error_base, &major, &minor)) {
     XCloseDisplay(lock_display);
     lock_display = nullptr;
-    return;
+    return true;
   }
   xkb_event_type = event_base;
   // Selected before the state is read, so that no change falls between the two.
   XkbSelectEventDetails(lock_display, XkbUseCoreKbd, XkbStateNotify, XkbModifierLockMask, XkbModifierLockMask);
   XkbStateRec state{};
   if (XkbGetState(lock_display, XkbUseCoreKbd, &state) == Success) locked_modifiers = state.locked_mods;
+  return true;
 }
 
 LockStates read_lock_states() {

@@ -276,6 +276,7 @@ BoxAnswer show_display_message_box(std::string_view title, std::string_view text
   Box box;
   box.display = XOpenDisplay(nullptr);
   if (box.display == nullptr) {
+    report_connection_failure("message box's");
     write_box_to_error_output(title, text);
     return BoxAnswer::not_shown;
   }

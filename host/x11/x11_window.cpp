@@ -2,6 +2,9 @@
 // manager is asked to decorate, size and name it, the close request kept from the toolkit, its
 // exposures noted, and the screen saver held off in full screen.
 
+#include <atomic>
+#include <optional>
+
 #include "host/platform.h"
 // clang-format off
 #include "host/x11/x11_internal.h"
@@ -63,6 +66,18 @@ Bool convert_client_message(Display* display, XEvent* event, xEvent* wire) {
   return keep;
 }
 
+// The window destroyed by another client ends the run as a close request does. Nothing more can be
+// shown, and every request about the window from now on fails (the errors pass unseen).
+std::atomic<bool> window_destroyed{false};
+Bool (*previous_destroy_conversion)(Display*, XEvent*, xEvent*) = nullptr;
+
+// Runs while Xlib holds the connection's lock: no Xlib calls here.
+Bool convert_destroy(Display* display, XEvent* event, xEvent* wire) {
+  const Bool keep = previous_destroy_conversion(display, event, wire);
+  if (keep && event->xdestroywindow.window == window && !window_destroyed.exchange(true)) close_request_handler();
+  return keep;
+}
+
 // Exposures, noted as they are read in; the toolkit gets them as well.
 void (*expose_handler)() = nullptr;
 Bool (*previous_expose_conversion)(Display*, XEvent*, xEvent*) = nullptr;
@@ -82,6 +97,9 @@ void adopt_program_window(const std::vector<std::uint32_t>& icon, std::int32_t w
   window = glXGetCurrentDrawable();
   set_program_window_id(window);
   if (window_display == nullptr || window == 0) return;
+  int glx_error_base = 0, glx_event_base = 0;
+  if (glXQueryExtension(window_display, &glx_error_base, &glx_event_base))
+    note_glx_errors(window_display, glx_error_base);
   // Move, minimize and close, but no resizing or maximizing: a thin border without sizing handles.
   MotifHints hints{motif_hints_functions | motif_hints_decorations,
                    motif_function_move | motif_function_minimize | motif_function_close,
@@ -107,6 +125,12 @@ void watch_close_requests(void (*on_close_request)()) {
   wm_delete_window = atom(window_display, "WM_DELETE_WINDOW");
   close_request_handler = on_close_request;
   previous_client_message_conversion = XESetWireToEvent(window_display, ClientMessage, convert_client_message);
+  previous_destroy_conversion = XESetWireToEvent(window_display, DestroyNotify, convert_destroy);
+  // The toolkit asks for the window's structure events, its destruction among them; asked for again
+  // here so that the end does not rest on that.
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(window_display, window, &attributes))
+    XSelectInput(window_display, window, attributes.your_event_mask | StructureNotifyMask);
 }
 
 void watch_exposures(void (*on_expose)()) {
@@ -155,8 +179,35 @@ ProgramWindowPlace read_window_place() {
 
 namespace {
 
-// Whether the window manager running says it supports the request named.
+// The one window a format-32 WINDOW property names, if it has one.
+std::optional<Window> window_property(Window owner, Atom property) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::optional<Window> named;
+  // A request about a window that has gone fails, and its error passes unseen.
+  if (XGetWindowProperty(window_display, owner, property, 0, 1, False, XA_WINDOW, &type, &format, &count, &after,
+                         &data) == Success &&
+      data != nullptr) {
+    if (type == XA_WINDOW && format == 32 && count == 1) named = static_cast<Window>(*reinterpret_cast<long*>(data));
+    XFree(data);
+  }
+  return named;
+}
+
+// A window manager runs when the root's check window exists and names itself back. A manager that was
+// killed or quit leaves its properties on the root, naming a window that has gone: they count for
+// nothing, and neither does what its _NET_SUPPORTED says.
+bool window_manager_running() {
+  const Atom check = atom(window_display, "_NET_SUPPORTING_WM_CHECK");
+  const std::optional<Window> named = window_property(DefaultRootWindow(window_display), check);
+  return named && window_property(*named, check) == named;
+}
+
+// Whether a window manager runs and says it supports the request or state named.
 bool manager_supports(const char* request) {
+  if (!window_manager_running()) return false;
   Atom type = None;
   int format = 0;
   unsigned long count = 0, after = 0;
@@ -173,7 +224,48 @@ bool manager_supports(const char* request) {
   return supported;
 }
 
+// Adds the state to the window (`add`) or takes it off, through the window manager.
+void ask_for_state(const char* state, bool add) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = atom(window_display, "_NET_WM_STATE");
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = add ? 1 : 0;
+  event.xclient.data.l[1] = static_cast<long>(atom(window_display, state));
+  event.xclient.data.l[3] = 1;  // asked for by the application
+  XSendEvent(window_display, DefaultRootWindow(window_display), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &event);
+}
+
 }  // namespace
+
+void forget_departed_window_manager() {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return;  // the toolkit meets the same and says so
+  const int slot = ignore_protocol_errors(display);
+  const Window root = DefaultRootWindow(display);
+  const Atom check = atom(display, "_NET_SUPPORTING_WM_CHECK");
+  // Held so that a manager starting meanwhile cannot put a check of its own in place before the stale
+  // one is taken away.
+  XGrabServer(display);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, root, check, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) ==
+          Success &&
+      data != nullptr) {
+    const Window named = type == XA_WINDOW && format == 32 && count == 1 ? *reinterpret_cast<Window*>(data) : 0;
+    XWindowAttributes attributes{};
+    if (named != 0 && XGetWindowAttributes(display, named, &attributes) == 0) XDeleteProperty(display, root, check);
+    XFree(data);
+  }
+  XUngrabServer(display);
+  XSync(display, False);
+  stop_ignoring_errors(slot);
+  XCloseDisplay(display);
+}
 
 void move_window(std::int32_t x, std::int32_t y) {
   if (window_display == nullptr) return;
@@ -195,6 +287,42 @@ void move_window(std::int32_t x, std::int32_t y) {
     // moved to.
     XMoveWindow(window_display, window, x, y);
   }
+  XFlush(window_display);
+}
+
+bool window_manager_present() { return window_display != nullptr && window_manager_running(); }
+
+void place_window_at(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
+  if (window_display == nullptr) return;
+  XMoveResizeWindow(window_display, window, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  XFlush(window_display);
+}
+
+void enter_full_screen() {
+  if (window_display == nullptr) return;
+  const Atom state = atom(window_display, "_NET_WM_STATE");
+  const Atom full_screen = atom(window_display, "_NET_WM_STATE_FULLSCREEN");
+  if (manager_supports("_NET_WM_STATE_FULLSCREEN")) {
+    ask_for_state("_NET_WM_STATE_FULLSCREEN", true);
+  } else {
+    // No manager to ask: the window covers the screen itself, above the others. The state is written
+    // on the window all the same, so that a manager started later keeps it full screen.
+    XChangeProperty(window_display, window, state, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&full_screen), 1);
+    const int screen = DefaultScreen(window_display);
+    XMoveResizeWindow(window_display, window, 0, 0, static_cast<unsigned>(DisplayWidth(window_display, screen)),
+                      static_cast<unsigned>(DisplayHeight(window_display, screen)));
+    XRaiseWindow(window_display, window);
+  }
+  XFlush(window_display);
+}
+
+void leave_full_screen() {
+  if (window_display == nullptr) return;
+  if (manager_supports("_NET_WM_STATE_FULLSCREEN"))
+    ask_for_state("_NET_WM_STATE_FULLSCREEN", false);
+  else
+    XDeleteProperty(window_display, window, atom(window_display, "_NET_WM_STATE"));
   XFlush(window_display);
 }
 

@@ -36,7 +36,10 @@ struct Case {
   std::optional<FullScreenStep> full_screen;
   std::string error;
   std::optional<std::string> display = std::nullopt;
+  std::optional<AskedPlace> geometry = std::nullopt;
 };
+
+const std::string geometry_takes = "-geometry takes [=][WIDTHxHEIGHT][{+-}X{+-}Y]";
 
 TEST(CommandLine, Table) {
   using Action = CommandLine::Action;
@@ -48,11 +51,32 @@ TEST(CommandLine, Table) {
       {{"--full-screen=stretched"}, Action::run, stretched, ""},
       {{"--full-screen=smooth"}, Action::run, smooth, ""},
       {{"--full-screen=smooth", "--full-screen"}, Action::run, aspect, ""},  // the last one counts
-      // The toolkit's options and their values are the toolkit's, whatever the values look like.
-      {{"-display", ":5", "-geometry", "+10+20", "-sync", "-iconic", "--full-screen"}, Action::run, aspect, "", ":5"},
+      // The toolkit's options and their values are the toolkit's; the place -geometry asks for is kept,
+      // a negative offset counted from the screen's far edge.
+      {{"-display", ":5", "-geometry", "+10+20", "-sync", "-iconic", "--full-screen"},
+       Action::run,
+       aspect,
+       "",
+       ":5",
+       AskedPlace{10, 20, false, false}},
       {{"-display", "--help"}, Action::run, std::nullopt, "", "--help"},
-      {{"-geometry", "640x480+0+0", "-display"}, Action::run, std::nullopt, ""},
+      {{"-geometry", "640x480"}, Action::run, std::nullopt, ""},
+      {{"-geometry", "=99999x99999+99999+99999"}, Action::run, std::nullopt, "", std::nullopt,
+       AskedPlace{99999, 99999, false, false}},
+      {{"-geometry", "-0-0"}, Action::run, std::nullopt, "", std::nullopt, AskedPlace{0, 0, true, true}},
+      {{"-geometry", "640x480+0-0"}, Action::run, std::nullopt, "", std::nullopt, AskedPlace{0, 0, false, true}},
+      {{"-geometry", "-100+7"}, Action::run, std::nullopt, "", std::nullopt, AskedPlace{-100, 7, true, false}},
       {{"-direct", "-indirect", "-gldebug"}, Action::run, std::nullopt, ""},
+      // A toolkit option without its value, or with one of the wrong form, is the command line's fault.
+      {{"-geometry", "640x480+0+0", "-display"},
+       Action::usage_error,
+       std::nullopt,
+       "-display takes a display name, and nothing came after it"},
+      {{"-geometry"}, Action::usage_error, std::nullopt, geometry_takes + ", and nothing came after it"},
+      {{"-geometry", "+10"}, Action::usage_error, std::nullopt, geometry_takes + ", not \"+10\""},
+      {{"-geometry", "big"}, Action::usage_error, std::nullopt, geometry_takes + ", not \"big\""},
+      {{"-geometry", "640x+0+0"}, Action::usage_error, std::nullopt, geometry_takes + ", not \"640x+0+0\""},
+      {{"-geometry", ""}, Action::usage_error, std::nullopt, geometry_takes + ", not \"\""},
       {{"--help"}, Action::help, std::nullopt, ""},
       {{"--full-screen", "--version", "--bogus"}, Action::version, std::nullopt, ""},
       {{"--bogus"}, Action::usage_error, std::nullopt, "unknown option \"--bogus\""},
@@ -75,6 +99,7 @@ TEST(CommandLine, Table) {
     EXPECT_EQ(line.full_screen, c.full_screen);
     EXPECT_EQ(line.error, c.error);
     EXPECT_EQ(line.display, c.display);
+    EXPECT_EQ(line.geometry, c.geometry);
   }
 }
 
@@ -99,6 +124,9 @@ TEST(CommandLine, BoardOptionsTable) {
       {{"--at", "2000-11-26 22:30:00"}, "", LocalMoment{Date{2000, 11, 26}, 22, 30, 0}},
       {{"--at", "2000-11-26", "22:30"}, "", LocalMoment{Date{2000, 11, 26}, 22, 30, 0}},
       {{"--at=2000-02-29 23:59:59"}, "", LocalMoment{Date{2000, 2, 29}, 23, 59, 59}},
+      {{"--at", "0001-01-01 00:00"}, "", LocalMoment{Date{1, 1, 1}, 0, 0, 0}},
+      {{"--at", "9999-12-31 23:59:59"}, "", LocalMoment{Date{9999, 12, 31}, 23, 59, 59}},
+      {{"--at", "0000-12-31 23:59:59"}, at_takes + ", not \"0000-12-31 23:59:59\""},
       {{"--speed", "600"}, "", std::nullopt, 600},
       {{"--speed=0.1"}, "", std::nullopt, 0.1L},
       {{"--speed", "3600", "--at", "00:00"}, "", LocalMoment{std::nullopt, 0, 0, 0}, 3600},
@@ -121,6 +149,12 @@ TEST(CommandLine, BoardOptionsTable) {
       {{"--speed", "abc"}, speed_takes + ", not \"abc\""},
       {{"--speed", "0.09"}, speed_takes + ", not \"0.09\""},
       {{"--speed", "3600.5"}, speed_takes + ", not \"3600.5\""},
+      // Compared as written: a value outside by less than a long double can tell is still outside.
+      {{"--speed", "3600.000000000000000000000001"}, speed_takes + ", not \"3600.000000000000000000000001\""},
+      {{"--speed", "0.0999999999999999999999999999"}, speed_takes + ", not \"0.0999999999999999999999999999\""},
+      {{"--speed", "03600.000"}, "", std::nullopt, 3600},
+      {{"--speed", ".1"}, "", std::nullopt, 0.1L},
+      {{"--speed", "0.10000000000000000000000000001"}, "", std::nullopt, 0.1L},
       {{"--speed", "1."}, speed_takes + ", not \"1.\""},
       {{"--speed"}, speed_takes + ", and nothing came after it"},
       {{"--scale", "-1"}, scale_takes + ", not \"-1\""},
@@ -154,6 +188,32 @@ TEST(CommandLine, AMomentIsLocalTimeOnItsDateOrToday) {
   EXPECT_EQ(local_seconds(LocalMoment{std::nullopt, 20, 30, 0}, night - 15 * 3600), night) << "today, in the zone";
   EXPECT_EQ(local_seconds(LocalMoment{std::nullopt, 0, 0, 0}, night), night - 20 * 3600 - 1800);
   EXPECT_EQ(local_seconds(LocalMoment{LocalMoment::Date{2000, 7, 1}, 12, 0, 0}, 0), 962442000) << "summer time";
+  // Every second of the years 1 to 9999 converts: -1, the second before the epoch, is no failure.
+  struct Case {
+    const char* zone;
+    LocalMoment moment;
+    std::int64_t seconds;
+  };
+  const Case cases[] = {
+      {"UTC0", {LocalMoment::Date{1969, 12, 31}, 23, 59, 59}, -1},
+      {"UTC0", {LocalMoment::Date{1969, 12, 31}, 23, 59, 57}, -3},
+      {"EET-2EEST,M3.5.0/3,M10.5.0/4", {LocalMoment::Date{1970, 1, 1}, 1, 59, 59}, -1},
+      {"EET-2EEST,M3.5.0/3,M10.5.0/4", {LocalMoment::Date{1970, 1, 1}, 2, 0, 0}, 0},
+      {"UTC0", {LocalMoment::Date{1, 1, 1}, 0, 0, 0}, -62135596800},
+      {"UTC0", {LocalMoment::Date{9999, 12, 31}, 23, 59, 59}, 253402300799},
+  };
+  for (const Case& c : cases) {
+    setenv("TZ", c.zone, 1);
+    tzset();
+    EXPECT_EQ(local_seconds(c.moment, 0), c.seconds) << c.zone << " " << c.moment.date->year;
+  }
+  // The board's own clock goes no further than the last second of year 9999, in the local zone.
+  setenv("TZ", "EET-2EEST,M3.5.0/3,M10.5.0/4", 1);
+  tzset();
+  EXPECT_EQ(last_board_second(0), 253402300799 - 2 * 3600);
+  setenv("TZ", "UTC0", 1);
+  tzset();
+  EXPECT_EQ(last_board_second(0), 253402300799);
   if (zone) {
     setenv("TZ", saved.c_str(), 1);
   } else {

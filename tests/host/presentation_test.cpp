@@ -345,6 +345,37 @@ TEST(PlaceOnScreen, KeepsTheWholeClientAreaOnTheScreen) {
   }
 }
 
+// Without a window manager the window goes at once where the board lies wholly on the screen: a place
+// -geometry asks for, as near as the screen allows, with X's meaning of a negative offset; an
+// unasked place only when it lies off the screen.
+TEST(PlaceOnScreen, AtTheStartWithoutAManagerTheBoardLiesWhollyOnTheScreen) {
+  constexpr WindowSize opened{640, 400}, board{640, 480}, screen{1920, 1080};
+  struct Case {
+    std::optional<AskedPlace> asked;
+    WindowPlace now;
+    WindowSize board;
+    std::optional<WindowPlace> expected;
+  };
+  const Case cases[] = {
+      {AskedPlace{0, 0, true, true}, {1920, 1080}, board, WindowPlace{1280, 600}},  // -0-0: bottom-right corner
+      {AskedPlace{0, 0, false, true}, {0, 1080}, board, WindowPlace{0, 600}},       // +0-0
+      {AskedPlace{-100, -100, true, true}, {1820, 980}, board, WindowPlace{1180, 500}},
+      {AskedPlace{2000, 2000, false, false}, {2000, 2000}, board, WindowPlace{1280, 600}},
+      {AskedPlace{99999, 99999, false, false}, {-31073, -31073}, board, WindowPlace{1280, 600}},
+      {AskedPlace{10, 10, false, false}, {10, 10}, board, WindowPlace{10, 10}},
+      {std::nullopt, {-1, -1}, board, WindowPlace{0, 0}},  // given no place, one row and column off
+      {std::nullopt, {1500, 900}, board, WindowPlace{1280, 600}},
+      {std::nullopt, {5000, 5000}, board, WindowPlace{1280, 600}},
+      {std::nullopt, {100, 100}, board, std::nullopt},  // wholly on the screen: it stays
+      {std::nullopt, {100, 650}, board, std::nullopt},  // so far; its first frame brings it on
+      {AskedPlace{0, 0, true, true}, {0, 0}, WindowSize{2560, 1920}, WindowPlace{0, 0}},  // larger than the screen
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.now.x << ", " << c.now.y);
+    EXPECT_EQ(start_place(c.asked, c.now, opened, c.board, screen), c.expected);
+  }
+}
+
 TEST(PlanPresentation, FullScreenWaitsForThePendingReshapeThenEntersAndLeaves) {
   Window window;
   window.present_new();  // asks for 640 x 480: a reshape is pending

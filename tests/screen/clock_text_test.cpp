@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <limits>
+#include <thread>
 
 namespace {
 
@@ -131,13 +133,42 @@ TEST(RehearsalClock, CountsWholeSecondsFromItsStartAtItsSpeed) {
 TEST_F(ClockTexts, TheRehearsalClockIsWhatTheTextsReadAndTheWallClockDoesNotMoveIt) {
   use_zone("EET-2EEST,M3.5.0/3,M10.5.0/4");
   const std::int64_t night = year_2000 + 330 * day + 20 * 3600 + 30 * 60;  // 2000-11-26 20:30 UTC
-  use_rehearsal_clock(night, 0.001L);                                      // a second of it lasts 1000 s
+  use_rehearsal_clock(night, 0.001L, night + day);                         // a second of it lasts 1000 s
   fake_now = year_2000;
   EXPECT_EQ(date_text(flags).bytes, "11-26-2000");
   EXPECT_EQ(time_text(flags).bytes, "22:30:00");
   fake_now = year_2000 + 100 * day;
   EXPECT_EQ(time_text(flags).bytes, "22:30:00");
   EXPECT_EQ(flags.pending_error.load(), 0u);
+}
+
+// On the rehearsal clock -1 is a second like any other, and the last second of year 9999 is where it
+// holds: no error, and no year of five digits.
+TEST_F(ClockTexts, TheRehearsalClockShowsTheSecondBeforeTheEpochAndHoldsAtItsLastSecond) {
+  use_rehearsal_clock(-1, 0.001L, 0);
+  EXPECT_EQ(date_text(flags).bytes, "12-31-1969");
+  EXPECT_EQ(time_text(flags).bytes, "23:59:59");
+  EXPECT_EQ(flags.pending_error.load(), 0u);
+
+  constexpr std::int64_t last = 253402300799;  // 9999-12-31 23:59:59 UTC
+  use_rehearsal_clock(last - 2, 3600, last);   // a millisecond of it is 3.6 s
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (time_text(flags).bytes != "23:59:59" && std::chrono::steady_clock::now() < deadline) {
+  }
+  for (int i = 0; i < 3; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));  // 18 s of the clock, were it to go on
+    EXPECT_EQ(date_text(flags).bytes, "12-31-9999");
+    EXPECT_EQ(time_text(flags).bytes, "23:59:59");
+  }
+  EXPECT_EQ(flags.pending_error.load(), 0u);
+}
+
+// A wall clock past year 9999 cannot be shown in the date's four digits: error 5, as a clock that
+// cannot be read.
+TEST_F(ClockTexts, AWallClockPastTheYear9999GivesErrorFive) {
+  fake_now = 253402300800;  // 10000-01-01 00:00:00 UTC
+  EXPECT_EQ(date_text(flags).bytes, "");
+  EXPECT_EQ(flags.pending_error.load(), 5u);
 }
 
 }  // namespace
