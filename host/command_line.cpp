@@ -277,7 +277,8 @@ std::string usage_text() {
          "  --at [YYYY-MM-DD ]HH:MM[:SS]\n"
          "                        start the board's clock at that local time (today, without a\n"
          "                        date) and run it on from there: --at 20:00 shows the night from\n"
-         "                        its first county\n"
+         "                        its first county. Any year from 1 to 9999; the board's clock\n"
+         "                        holds at 9999-12-31 23:59:59\n"
          "  --speed N             run the board's clock N times as fast, N from 0.1 to 3600\n"
          "                        (--speed 60 shows the whole night's count in four minutes)\n"
          "  --power-save          begin a cycle at most every 10 ms, on a fraction of a core\n"
@@ -285,8 +286,8 @@ std::string usage_text() {
          "  --help                show this help and end\n"
          "  --version             show the version and end\n"
          "\n"
-         "The X toolkit's options work as well: -display NAME, -geometry +X+Y, -iconic, -sync,\n"
-         "-direct, -indirect and -gldebug.\n";
+         "The X toolkit's options work as well: -display NAME, -geometry [WxH][{+-}X{+-}Y] (-0-0\n"
+         "is the bottom-right corner), -iconic, -sync, -direct, -indirect and -gldebug.\n";
 }
 
 std::string version_text() { return "election-board " ELECTION_VERSION "\n"; }

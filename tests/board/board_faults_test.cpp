@@ -74,6 +74,34 @@ TEST(BoardFaults, TheXServerGoingAwayEndsItWithStatusOne) {
   std::printf("ended %lld ms after the server went away\n", milliseconds_since(killed));
 }
 
+// A start that fails for want of file descriptors or of memory says which, where the toolkit or the
+// GL driver would blame the display that is there. Each limit fails a different step: the keyboard's
+// connections, the toolkit's, the GL driver's files, its address space.
+TEST(BoardFaults, AStartWithoutDescriptorsOrMemoryEndsWithOneAndNamesWhatItLacked) {
+  XServer server("1024x768x24", false);
+  struct Case {
+    const char* limit;  // prlimit's option
+    const char* lacked;
+  };
+  std::vector<Case> cases = {
+      {"--nofile=4", "too many open files"},
+      {"--nofile=5", "too many open files"},
+      {"--nofile=6", "too many open files"},
+  };
+#ifndef __SANITIZE_ADDRESS__  // whose shadow memory needs far more address space than these
+  cases.push_back({"--as=33554432", "out of memory"});
+  cases.push_back({"--as=167772160", "out of memory"});
+#endif
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.limit);
+    ChildProcess process({"prlimit", c.limit, ELECTION_BOARD}, {"DISPLAY=" + server.display_name()});
+    const auto status = process.wait_exit(30s);
+    ASSERT_TRUE(status) << "still running under " << c.limit;
+    EXPECT_EQ(*status, 1);
+    EXPECT_NE(process.standard_error().find(c.lacked), std::string::npos) << process.standard_error();
+  }
+}
+
 class BoardKeys : public BoardWindowTest {};
 
 // Letters, digits, function and editing keys, the six modifiers, the three locks (each twice, so that

@@ -252,6 +252,30 @@ TEST(DisplayGoingAway, EndsTheProcessWithStatusOneAtOnce) {
   EXPECT_EQ(*status, 1);
 }
 
+// The display going away while an error report is open: the toolkit's connection and the report's
+// both meet it, and it is said once.
+TEST(DisplayGoingAway, WithAReportOpenItIsSaidOnce) {
+  auto server = std::make_unique<XServer>("1024x768x24", false);
+  ChildProcess process({TEST_PROGRAMS, "script"}, {"DISPLAY=" + server->display_name()});
+  {
+    XClient client(server->display_name());
+    ASSERT_TRUE(client.find_window("Untitled"));
+    process.write_line("mode");
+    ASSERT_TRUE(process.wait_for_line("mode done"));
+    process.write_line("error 30");
+    ASSERT_TRUE(client.find_window("Unhandled Error #5"));
+  }
+  server.reset();
+  const auto status = process.wait_exit(5s);
+  ASSERT_TRUE(status);
+  EXPECT_EQ(*status, 1);
+  const std::string err = process.standard_error();
+  const std::string lost = "the connection to the X display " + std::string(":");
+  const auto first = err.find(lost);
+  ASSERT_NE(first, std::string::npos) << err;
+  EXPECT_EQ(err.find(lost, first + 1), std::string::npos) << err;
+}
+
 // Under a window manager, which places, frames and closes the window.
 class UnderWindowManager : public ProgramInWindow {
  protected:
@@ -338,6 +362,17 @@ TEST(ProgramCommandLine, HelpAndVersionEndWithZeroAndABadOptionOrValueWithTwoThe
       {{"--scale", "-1"}, 2, "", "--scale takes a whole number from 1 to 8, not \"-1\""},
       {{"--scale", "2.5"}, 2, "", "--scale takes a whole number from 1 to 8, not \"2.5\""},
       {{"--scale", "two"}, 2, "", "--scale takes a whole number from 1 to 8, not \"two\""},
+      // The toolkit's options without their value, before any connection opens.
+      {{"-display"}, 2, "", "-display takes a display name, and nothing came after it"},
+      {{"-geometry"}, 2, "", "-geometry takes [=][WIDTHxHEIGHT][{+-}X{+-}Y], and nothing came after it"},
+      {{"--speed", "3600.000000000000000000000001"},
+       2,
+       "",
+       "--speed takes a decimal number from 0.1 to 3600, not \"3600.000000000000000000000001\""},
+      {{"--speed", "0.0999999999999999999999999999"},
+       2,
+       "",
+       "--speed takes a decimal number from 0.1 to 3600, not \"0.0999999999999999999999999999\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.options[0] + (c.options.size() > 1 ? " " + c.options[1] : ""));

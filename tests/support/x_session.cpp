@@ -546,12 +546,13 @@ bool XClient::stacked_above(XWindow upper, XWindow lower) {
   return upper_at >= 0 && lower_at >= 0 && upper_at > lower_at;
 }
 
-bool XClient::wait_for_no_window_manager(std::chrono::milliseconds timeout) {
+bool XClient::wait_for_no_window_manager(std::chrono::milliseconds timeout, bool clear_what_it_left) {
   const auto deadline = Clock::now() + timeout;
   while (window_manager_running(0ms)) {
     if (Clock::now() >= deadline) return false;
     std::this_thread::sleep_for(10ms);
   }
+  if (!clear_what_it_left) return true;
   // What the last one left on the root window would pass for the next one's, half started.
   XDeleteProperty(display_, DefaultRootWindow(display_), XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", False));
   XDeleteProperty(display_, DefaultRootWindow(display_), XInternAtom(display_, "_NET_SUPPORTED", False));

@@ -141,8 +141,8 @@ class XClient {
   // frames, under a window manager).
   bool stacked_above(XWindow upper, XWindow lower);
   // Waits until no window manager is left (its check window is gone), then clears what it left on the
-  // root window; false on timeout.
-  bool wait_for_no_window_manager(std::chrono::milliseconds timeout = 5s);
+  // root window unless told to leave it, as a manager that was killed leaves it; false on timeout.
+  bool wait_for_no_window_manager(std::chrono::milliseconds timeout = 5s, bool clear_what_it_left = true);
   // Waits until a window manager announces itself on the root window (_NET_SUPPORTING_WM_CHECK) and
   // says what it supports (_NET_SUPPORTED).
   bool window_manager_running(std::chrono::milliseconds timeout = 5s);
