@@ -89,9 +89,6 @@ void move_window(std::int32_t x, std::int32_t y);
 // gone left on the root does not count.
 bool window_manager_present();
 
-// Window thread. Does not block. Without a window manager: gives the client area that place and size.
-void place_window_at(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
-
 // Window thread. A few round trips to the display. Full screen through the window manager
 // (_NET_WM_STATE_FULLSCREEN) where one runs and supports it; else the window itself covers the screen
 // from (0, 0), above the others, with that state written on it for a manager that starts later.

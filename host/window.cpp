@@ -129,8 +129,9 @@ void place_window(std::optional<WindowPlace> wanted, WindowSize window) {
 }
 
 // Without a window manager nothing else brings a window that -geometry put off the screen back on,
-// and one wholly off it is never drawn: it takes the board's size at once where it lies wholly on the
-// screen. A manager places the window itself.
+// and one wholly off it is never drawn: it goes at once where the board's size lies wholly on the
+// screen, and takes that size at its first frame, as the window follows the frame. A manager places the
+// window itself.
 void place_window_at_start(const Host& host) {
   if (window_manager_present()) return;
   const ProgramWindowPlace now = read_window_place();
@@ -138,7 +139,7 @@ void place_window_at_start(const Host& host) {
   const std::optional<WindowPlace> to =
       start_place(host.asked_place, WindowPlace{now.x, now.y}, host.presentation.size_asked, board,
                   WindowSize{now.screen_width, now.screen_height});
-  if (to) place_window_at(to->x, to->y, board.width, board.height);
+  if (to) move_window(to->x, to->y);
 }
 
 std::int64_t steady_milliseconds() {

@@ -21,6 +21,24 @@ namespace {
 Display* window_display = nullptr;
 Window window = 0;
 
+// The one window a format-32 WINDOW property names, if it has one. A request about a window that has
+// gone fails, and its error passes unseen.
+std::optional<Window> window_property(Display* display, Window owner, Atom property) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::optional<Window> named;
+  if (XGetWindowProperty(display, owner, property, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) ==
+          Success &&
+      data != nullptr) {
+    if (type == XA_WINDOW && format == 32 && count == 1) named = static_cast<Window>(*reinterpret_cast<long*>(data));
+    XFree(data);
+  }
+  return named;
+}
+
+
 // The Motif window manager hints, which most window managers read: which of the two fields below
 // count, the functions the window manager offers for the window, and the decorations it draws.
 struct MotifHints {
@@ -37,6 +55,22 @@ constexpr unsigned long motif_decoration_border = 2;
 constexpr unsigned long motif_decoration_title = 8;
 constexpr unsigned long motif_decoration_menu = 16;
 constexpr unsigned long motif_decoration_minimize = 32;
+
+// Adds the states to the window (`add`) or takes them off, through the window manager: one or two,
+// as one request.
+void ask_for_state(bool add, const char* state, const char* other_state = nullptr) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = atom(window_display, "_NET_WM_STATE");
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = add ? 1 : 0;
+  event.xclient.data.l[1] = static_cast<long>(atom(window_display, state));
+  if (other_state != nullptr) event.xclient.data.l[2] = static_cast<long>(atom(window_display, other_state));
+  event.xclient.data.l[3] = 1;  // asked for by the application
+  XSendEvent(window_display, DefaultRootWindow(window_display), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &event);
+}
 
 void set_size_hints(bool fixed, int width, int height) {
   XSizeHints hints{};
@@ -143,17 +177,7 @@ void fix_window_size(std::int32_t width, std::int32_t height) {
   if (window_display == nullptr) return;
   set_size_hints(true, width, height);
   // A manager that maximised the window regardless keeps it at the maximised size until that ends.
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = window;
-  event.xclient.message_type = atom(window_display, "_NET_WM_STATE");
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = 0;  // remove
-  event.xclient.data.l[1] = static_cast<long>(atom(window_display, "_NET_WM_STATE_MAXIMIZED_VERT"));
-  event.xclient.data.l[2] = static_cast<long>(atom(window_display, "_NET_WM_STATE_MAXIMIZED_HORZ"));
-  event.xclient.data.l[3] = 1;  // asked for by the application
-  XSendEvent(window_display, DefaultRootWindow(window_display), False,
-             SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  ask_for_state(false, "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ");
   XFlush(window_display);
 }
 
@@ -179,30 +203,13 @@ ProgramWindowPlace read_window_place() {
 
 namespace {
 
-// The one window a format-32 WINDOW property names, if it has one.
-std::optional<Window> window_property(Window owner, Atom property) {
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  std::optional<Window> named;
-  // A request about a window that has gone fails, and its error passes unseen.
-  if (XGetWindowProperty(window_display, owner, property, 0, 1, False, XA_WINDOW, &type, &format, &count, &after,
-                         &data) == Success &&
-      data != nullptr) {
-    if (type == XA_WINDOW && format == 32 && count == 1) named = static_cast<Window>(*reinterpret_cast<long*>(data));
-    XFree(data);
-  }
-  return named;
-}
-
 // A window manager runs when the root's check window exists and names itself back. A manager that was
 // killed or quit leaves its properties on the root, naming a window that has gone: they count for
 // nothing, and neither does what its _NET_SUPPORTED says.
 bool window_manager_running() {
   const Atom check = atom(window_display, "_NET_SUPPORTING_WM_CHECK");
-  const std::optional<Window> named = window_property(DefaultRootWindow(window_display), check);
-  return named && window_property(*named, check) == named;
+  const std::optional<Window> named = window_property(window_display, DefaultRootWindow(window_display), check);
+  return named && window_property(window_display, *named, check) == named;
 }
 
 // Whether a window manager runs and says it supports the request or state named.
@@ -224,20 +231,6 @@ bool manager_supports(const char* request) {
   return supported;
 }
 
-// Adds the state to the window (`add`) or takes it off, through the window manager.
-void ask_for_state(const char* state, bool add) {
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = window;
-  event.xclient.message_type = atom(window_display, "_NET_WM_STATE");
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = add ? 1 : 0;
-  event.xclient.data.l[1] = static_cast<long>(atom(window_display, state));
-  event.xclient.data.l[3] = 1;  // asked for by the application
-  XSendEvent(window_display, DefaultRootWindow(window_display), False,
-             SubstructureRedirectMask | SubstructureNotifyMask, &event);
-}
-
 }  // namespace
 
 void forget_departed_window_manager() {
@@ -249,18 +242,9 @@ void forget_departed_window_manager() {
   // Held so that a manager starting meanwhile cannot put a check of its own in place before the stale
   // one is taken away.
   XGrabServer(display);
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  if (XGetWindowProperty(display, root, check, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) ==
-          Success &&
-      data != nullptr) {
-    const Window named = type == XA_WINDOW && format == 32 && count == 1 ? *reinterpret_cast<Window*>(data) : 0;
-    XWindowAttributes attributes{};
-    if (named != 0 && XGetWindowAttributes(display, named, &attributes) == 0) XDeleteProperty(display, root, check);
-    XFree(data);
-  }
+  const std::optional<Window> named = window_property(display, root, check);
+  XWindowAttributes attributes{};
+  if (named && XGetWindowAttributes(display, *named, &attributes) == 0) XDeleteProperty(display, root, check);
   XUngrabServer(display);
   XSync(display, False);
   stop_ignoring_errors(slot);
@@ -292,18 +276,12 @@ void move_window(std::int32_t x, std::int32_t y) {
 
 bool window_manager_present() { return window_display != nullptr && window_manager_running(); }
 
-void place_window_at(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
-  if (window_display == nullptr) return;
-  XMoveResizeWindow(window_display, window, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
-  XFlush(window_display);
-}
-
 void enter_full_screen() {
   if (window_display == nullptr) return;
   const Atom state = atom(window_display, "_NET_WM_STATE");
   const Atom full_screen = atom(window_display, "_NET_WM_STATE_FULLSCREEN");
   if (manager_supports("_NET_WM_STATE_FULLSCREEN")) {
-    ask_for_state("_NET_WM_STATE_FULLSCREEN", true);
+    ask_for_state(true, "_NET_WM_STATE_FULLSCREEN");
   } else {
     // No manager to ask: the window covers the screen itself, above the others. The state is written
     // on the window all the same, so that a manager started later keeps it full screen.
@@ -320,7 +298,7 @@ void enter_full_screen() {
 void leave_full_screen() {
   if (window_display == nullptr) return;
   if (manager_supports("_NET_WM_STATE_FULLSCREEN"))
-    ask_for_state("_NET_WM_STATE_FULLSCREEN", false);
+    ask_for_state(false, "_NET_WM_STATE_FULLSCREEN");
   else
     XDeleteProperty(window_display, window, atom(window_display, "_NET_WM_STATE"));
   XFlush(window_display);
