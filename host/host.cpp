@@ -149,7 +149,8 @@ void run_host(int argc, char** argv, ProgramMain program, const std::vector<std:
   std::set_new_handler(on_out_of_memory);
   start_display_services(program_name);
   set_message_box_service(show_display_message_box);
-  if (!open_keyboard_connection()) std::exit(1);  // before any other thread runs
+  // Not exit(): its clean-up wants descriptors or memory too, which is what the start lacked.
+  if (!open_keyboard_connection()) _exit(1);
   Host& host = *new Host;  // its screen is the 640 x 400 start-up text screen
   host.window_icon = window_icon;
   host.asked_place = command_line.geometry;
