@@ -271,6 +271,40 @@ unsigned figures_matching(const Sample& s, float phase) {
   return bits;
 }
 
+// The figures by the text row they are printed on, each row as the indices of its figures.
+const std::vector<std::vector<std::size_t>>& figure_rows() {
+  static const std::vector<std::vector<std::size_t>> rows = [] {
+    std::map<int, std::vector<std::size_t>> by_row;
+    for (std::size_t i = 0; i < figure_cells.size(); ++i) by_row[figure_cells[i].first].push_back(i);
+    std::vector<std::vector<std::size_t>> list;
+    for (const auto& [row, figures] : by_row) list.push_back(figures);
+    return list;
+  }();
+  return rows;
+}
+
+// A row's figures as one cycle at one of the phases drew them, or half printed between two: each
+// figure that of one of the two, and one of them perhaps with cells of both.
+bool row_of_some_cycle(const Sample& s, const std::vector<std::size_t>& row, const std::set<float>& phases) {
+  unsigned wanted = 0;
+  for (const std::size_t figure : row) wanted |= 1u << figure;
+  std::vector<std::pair<float, unsigned>> matching;
+  for (const float phase : phases) matching.emplace_back(phase, figures_matching(s, phase) & wanted);
+  for (std::size_t i = 0; i < matching.size(); ++i)
+    for (std::size_t j = i; j < matching.size(); ++j) {
+      const auto& [first, first_bits] = matching[i];
+      const auto& [second, second_bits] = matching[j];
+      const unsigned missing = wanted & ~(first_bits | second_bits);
+      if (missing == 0) return true;
+      if ((missing & (missing - 1)) != 0) continue;  // more than one figure left over
+      const int figure = __builtin_ctz(missing);
+      if (cells_of_either(s.figures[figure], " " + std::to_string(figures_at(first)[figure]),
+                          " " + std::to_string(figures_at(second)[figure])))
+        return true;
+    }
+  return false;
+}
+
 enum class Verdict { whole, torn, wrong };
 
 struct Judgement {
@@ -340,31 +374,19 @@ Judgement judge(const Sample& s) {
           return judgement;
         }
   }
-  // Figures of two frames or of two cycles of the board: the frame thread copies the surface while
-  // the board draws, and the window itself may show parts of two frames. Each figure is that of one
-  // of two phases, and one of them may have cells of both.
+  // Figures of several frames or cycles of the board: the frame thread copies the surface while the
+  // board draws, the window itself may show parts of two frames, and a board kept off the processor
+  // leaves rows of cycles a minute apart, a cycle whose readings straddled the turn of a minute among
+  // them (its phase is that of a moment a minute earlier, within the tear). Each text row must be
+  // some cycle's near the moment, or half printed between two of them.
   const std::set<float> near = phases_between(s.moment - tear, s.moment + tear);
-  std::vector<std::pair<float, unsigned>> matching;
-  for (const float phase : near) matching.emplace_back(phase, figures_matching(s, phase));
-  for (std::size_t i = 0; i < matching.size(); ++i)
-    for (std::size_t j = i; j < matching.size(); ++j) {
-      const auto& [first, first_bits] = matching[i];
-      const auto& [second, second_bits] = matching[j];
-      const unsigned missing = all & ~(first_bits | second_bits);
-      if (missing == 0) {
-        tear_apart("the figures" + figures + ", of two frames", 0);
-        return judgement;
-      }
-      if ((missing & (missing - 1)) != 0) continue;  // more than one figure left over
-      const int figure = __builtin_ctz(missing);
-      if (cells_of_either(s.figures[figure], " " + std::to_string(figures_at(first)[figure]),
-                          " " + std::to_string(figures_at(second)[figure]))) {
-        tear_apart("the figures" + figures + ", one of two", 0);
-        return judgement;
-      }
+  for (const std::vector<std::size_t>& row : figure_rows())
+    if (!row_of_some_cycle(s, row, near)) {
+      judgement.verdict = Verdict::wrong;
+      judgement.what = "the figures" + figures;
+      return judgement;
     }
-  judgement.verdict = Verdict::wrong;
-  judgement.what = "the figures" + figures;
+  tear_apart("the figures" + figures + ", rows of several cycles", 0);
   return judgement;
 }
 
@@ -439,6 +461,22 @@ TEST(SoakJudgement, TellsWholeFramesFromTornAndTornFromWrong) {
   for (const Case& c : cases) EXPECT_EQ(judge(c.frame).verdict, c.verdict) << c.what << ": " << judge(c.frame).what;
 }
 
+// A board kept off the processor near the turn of a minute leaves rows of three cycles in one frame:
+// here the shares and candidates of 20:11:59, row 14 of a cycle whose readings straddled 20:12:00
+// (the minutes before it, the seconds after: 20:11:00), row 15 of 20:12:00 itself. Each row is some
+// cycle's: torn. A row of a phase far from the moment stays wrong.
+TEST(SoakJudgement, RowsOfThreeCyclesAroundAMinutesTurnAreTornAndARowFromFarAwayIsWrong) {
+  const int moment = at(1, 20, 11, 59);
+  const std::vector<int> three_cycles = {48, 15, 37, 65, 51, 58, 19, 29, 48, 65, 44, 19, 37};
+  EXPECT_EQ(judge(frame_at(moment, three_cycles)).verdict, Verdict::torn) << judge(frame_at(moment, three_cycles)).what;
+  // Row 14 (PNTCD, PAC and PSDR) as 03:00 has it.
+  std::vector<int> far_row = three_cycles;
+  const std::vector<int>& at_three = figures_at(live_phase(3 * hour));
+  for (const std::size_t figure : {3u, 6u, 8u}) far_row[figure] = at_three[figure];
+  ASSERT_NE(far_row, three_cycles);
+  EXPECT_EQ(judge(frame_at(moment, far_row)).verdict, Verdict::wrong);
+}
+
 TEST(BoardSoak, TwoDaysOfTheScheduleShownAsItStatesWithSteadyMemory) {
   ASSERT_FALSE(faketime_library().empty()) << "libfaketime is not installed";
   XClient client;
@@ -466,7 +504,13 @@ TEST(BoardSoak, TwoDaysOfTheScheduleShownAsItStatesWithSteadyMemory) {
     ++samples;
     const Judgement judgement = judge(s);
     if (judgement.verdict == Verdict::wrong) {
-      if (++wrong <= 10) ADD_FAILURE() << "at " << time_text(s.moment) << ": " << judgement.what << " is wrong";
+      // The frame itself, to be read by eye beside the message.
+      const std::string picture = "soak-wrong-" + std::to_string(s.moment) + ".png";
+      if (++wrong <= 10) {
+        write_png(picture, last_frame);
+        ADD_FAILURE() << "at " << time_text(s.moment) << ": " << judgement.what << " is wrong (the frame is "
+                      << picture << ")";
+      }
       continue;
     }
     if (judgement.verdict == Verdict::torn) {
