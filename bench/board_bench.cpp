@@ -53,7 +53,8 @@ struct FrozenBoard {
       set_zone_where_it_is_three_in_the_morning();
       set_wall_clock(&read_system_clock);
     }
-    if (clock == BoardClock::rehearsal) use_rehearsal_clock(read_system_clock(), 1, std::numeric_limits<std::int64_t>::max());
+    if (clock == BoardClock::rehearsal)
+      use_rehearsal_clock(read_system_clock(), 1, std::numeric_limits<std::int64_t>::max());
     draw_board_start_up(*runtime);
     run_board_cycle(*runtime, board, county_data);  // the count reaches 40
     run_board_cycle(*runtime, board, county_data);  // and the phase stands still

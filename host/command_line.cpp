@@ -68,7 +68,8 @@ std::optional<LocalMoment::Date> read_date(std::string_view text) {
   if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
   const auto year = whole_number(text.substr(0, 4), 4), month = whole_number(text.substr(5, 2), 2),
              day = whole_number(text.substr(8, 2), 2);
-  if (!year || !month || !day || *year < 1 || *month < 1 || *month > 12 || *day < 1 || *day > days_in_month(*year, *month))
+  if (!year || !month || !day || *year < 1 || *month < 1 || *month > 12 || *day < 1 ||
+      *day > days_in_month(*year, *month))
     return std::nullopt;
   return LocalMoment::Date{*year, *month, *day};
 }

@@ -5,12 +5,10 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <cerrno>
-
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "host/platform.h"
 #include "host/x11/x11_internal.h"

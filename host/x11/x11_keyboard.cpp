@@ -104,10 +104,6 @@ void let_go_of_watched_keys(void (*on_key)(KeyCode, bool)) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 // A connection that could not be opened for want of descriptors or memory is the run's failure, said
 // as the keyboard's; one the display refused is the toolkit's to report, as it meets the same.
 bool opened(Display* display, const char* whose) {

@@ -38,7 +38,6 @@ std::optional<Window> window_property(Display* display, Window owner, Atom prope
   return named;
 }
 
-
 // The Motif window manager hints, which most window managers read: which of the two fields below
 // count, the functions the window manager offers for the window, and the decorations it draws.
 struct MotifHints {

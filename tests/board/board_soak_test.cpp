@@ -508,8 +508,8 @@ TEST(BoardSoak, TwoDaysOfTheScheduleShownAsItStatesWithSteadyMemory) {
       const std::string picture = "soak-wrong-" + std::to_string(s.moment) + ".png";
       if (++wrong <= 10) {
         write_png(picture, last_frame);
-        ADD_FAILURE() << "at " << time_text(s.moment) << ": " << judgement.what << " is wrong (the frame is "
-                      << picture << ")";
+        ADD_FAILURE() << "at " << time_text(s.moment) << ": " << judgement.what << " is wrong (the frame is " << picture
+                      << ")";
       }
       continue;
     }

@@ -121,9 +121,9 @@ TEST_F(UnattendedBoard, AWindowManagerKilledBeforeOrWhileItRunsLeavesItWhollyOnT
     if (c.killed_while_running) {
       kill_manager(manager);
       const std::string before = clock_time(client, window);
-      EXPECT_TRUE(client.wait_until_shown(window, [&](const Image& image) {
-        return read_text(image, 2, 70, 8, white) != before;
-      }, 10s)) << "the board stands at " << before;
+      EXPECT_TRUE(client.wait_until_shown(
+          window, [&](const Image& image) { return read_text(image, 2, 70, 8, white) != before; }, 10s))
+          << "the board stands at " << before;
       focus();
       client.type_key("Return", {"Alt_L"});
       EXPECT_TRUE(client.wait_for_size(window, 1920, 1080));
