@@ -20,3 +20,11 @@ void write_box_to_error_output(std::string_view title, std::string_view text) {
                text.data());
   std::fflush(stderr);
 }
+
+bool take_focus_back(FocusClaims& claims, std::int64_t now_ms) {
+  const bool undone_at_once = claims.last_ms >= 0 && now_ms - claims.last_ms < focus_undone_within_ms;
+  claims.undone_in_a_row = undone_at_once ? claims.undone_in_a_row + 1 : 0;
+  if (claims.undone_in_a_row >= focus_takes_undone_at_most) return false;
+  claims.last_ms = now_ms;
+  return true;
+}

@@ -2,6 +2,7 @@
 // Modal message boxes: the run-time error report asks Yes or No, the other boxes only tell and take OK.
 // The boxes are a service of the display; start-up installs the real one, tests their own.
 
+#include <cstdint>
 #include <string_view>
 
 enum class BoxButtons { yes_no, ok };
@@ -19,3 +20,18 @@ BoxAnswer show_message_box(std::string_view title, std::string_view text, BoxBut
 
 // The box written to the error output, as "title: text", for a box that cannot be shown.
 void write_box_to_error_output(std::string_view title, std::string_view text);
+
+// A box takes the focus back whenever its owner window takes it (a click into it, say), so that keys
+// meant for the box do not go to a program waiting for its answer. A window manager that hands the
+// focus straight back each time would keep both at it without end, the display busy with nothing
+// else: after a few takes that the owner undid at once, the box leaves the focus where the manager
+// put it, until the owner takes it again at a person's pace.
+struct FocusClaims {
+  std::int64_t last_ms = -1;  // the last take, on the steady clock; -1 for none
+  int undone_in_a_row = 0;    // takes undone within focus_undone_within_ms of each other
+};
+inline constexpr std::int64_t focus_undone_within_ms = 250;
+inline constexpr int focus_takes_undone_at_most = 3;
+
+// Whether to take the focus back now, the owner having taken it; a take is recorded.
+bool take_focus_back(FocusClaims& claims, std::int64_t now_ms);

@@ -105,6 +105,21 @@ void report_connection_failure(const char* whose) {
                display, shortage != nullptr ? shortage : "the display refused it");
 }
 
+void name_process(Display* display, Window window) {
+  char host[256] = "";
+  if (gethostname(host, sizeof host - 1) == 0) {
+    char* hosts[] = {host};
+    XTextProperty machine{};
+    if (XStringListToTextProperty(hosts, 1, &machine) != 0) {
+      XSetWMClientMachine(display, window, &machine);
+      XFree(machine.value);
+    }
+  }
+  const unsigned long pid = static_cast<unsigned long>(getpid());  // format 32 travels as long
+  XChangeProperty(display, window, atom(display, "_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&pid), 1);
+}
+
 Window program_window_id() { return program_window.load(); }
 
 void set_program_window_id(Window window) { program_window.store(window); }

@@ -25,6 +25,11 @@ void stop_ignoring_errors(int slot);
 // it was and why, the process's want of descriptors or memory where that was the cause.
 void report_connection_failure(const char* whose);
 
+// Names the process the window belongs to: _NET_WM_PID, with the WM_CLIENT_MACHINE that gives the pid
+// its meaning. A window manager that keeps programs from taking the focus from one another lets it
+// pass between the windows of one process, the program window and its report.
+void name_process(Display* display, Window window);
+
 // The toolkit's connection, once its window exists: GLX's errors there start at `error_base`.
 void note_glx_errors(Display* display, int error_base);
 

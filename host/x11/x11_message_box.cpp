@@ -2,6 +2,7 @@
 // connection of its own.
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -51,6 +52,7 @@ struct Box {
   Window owner = 0;  // the program window, when the box is owned by it
   int focused = 0;
   int pressed = -1;
+  FocusClaims focus_claims;
   unsigned long face = 0, ink = 0, light = 0, shadow = 0;
 };
 
@@ -145,6 +147,7 @@ void set_window_properties(Box& box, std::string_view title, std::string_view te
 
   XClassHint class_hint{const_cast<char*>("message-box"), const_cast<char*>("Untitled")};
   XSetClassHint(display, window, &class_hint);
+  name_process(display, window);
   XWMHints wm_hints{};
   wm_hints.flags = InputHint | StateHint;
   wm_hints.input = True;
@@ -166,6 +169,11 @@ void set_window_properties(Box& box, std::string_view title, std::string_view te
                   reinterpret_cast<unsigned char*>(states), 2);
   Atom delete_window = atom(display, "WM_DELETE_WINDOW");
   XSetWMProtocols(display, window, &delete_window, 1);
+}
+
+std::int64_t steady_milliseconds() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
 // The box takes the focus when it appears, and takes it back whenever the program window takes it (a
@@ -200,11 +208,12 @@ BoxAnswer run_box(Box& box, BoxButtons buttons) {
         if (event.xexpose.count == 0) draw_box(box);
         break;
       case MapNotify:
-        if (event.xmap.window == box.window) take_focus(box);
+        if (event.xmap.window == box.window && take_focus_back(box.focus_claims, steady_milliseconds()))
+          take_focus(box);
         break;
       case FocusIn:
         if (event.xfocus.window == box.owner && event.xfocus.mode != NotifyGrab && event.xfocus.mode != NotifyUngrab &&
-            event.xfocus.detail != NotifyPointer)
+            event.xfocus.detail != NotifyPointer && take_focus_back(box.focus_claims, steady_milliseconds()))
           take_focus(box);
         break;
       case VisibilityNotify:  // stays in front of every other window

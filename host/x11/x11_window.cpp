@@ -143,6 +143,7 @@ void adopt_program_window(const std::vector<std::uint32_t>& icon, std::int32_t w
                   5);
   XClassHint class_hint{const_cast<char*>("election-board"), const_cast<char*>("election-board")};
   XSetClassHint(window_display, window, &class_hint);
+  name_process(window_display, window);
   if (!icon.empty()) {
     // Format 32 properties travel as longs, whatever their width.
     const std::vector<unsigned long> items(icon.begin(), icon.end());

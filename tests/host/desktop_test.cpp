@@ -194,7 +194,13 @@ class OnDesktop : public ProgramInWindow, public ::testing::WithParamInterface<D
 
   // The window manager's close, as its close button or a task bar asks for it; where it offers no
   // such request, its close request straight to the window.
+  // As the desktop's own means close it where it names one (a compositor's command, say), else as a
+  // task bar does, or as a window manager's close button does.
   void close_window() {
+    if (const std::string command = environment("ELECTION_DESKTOP_CLOSE_COMMAND"); !command.empty()) {
+      EXPECT_EQ(std::system(command.c_str()), 0) << command;
+      return;
+    }
     const auto supported = client.atom_names(client.root_window(), "_NET_SUPPORTED");
     if (std::find(supported.begin(), supported.end(), "_NET_CLOSE_WINDOW") != supported.end())
       client.ask_window_manager_to_close(window);
