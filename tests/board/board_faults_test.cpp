@@ -138,12 +138,7 @@ TEST_F(BoardKeys, TenThousandKeysInBurstsLeaveItCyclingAndExclamationStillEndsIt
   EXPECT_FALSE(process->wait_exit(0ms)) << process->standard_error();
   EXPECT_TRUE(cycling) << "the board stands still after the flood";
   EXPECT_EQ(read_row(client.capture(window), 30, white), "");
-  client.type_key("1", {"Shift_L"});
-  ASSERT_TRUE(bottom_row_reads(prompt));
-  client.type_key("space");
-  const auto status = process->wait_exit(time_to_end);
-  ASSERT_TRUE(status) << "still running after the key";
-  EXPECT_EQ(*status, 0) << process->standard_error();
+  end_with_exclamation_and_a_key();
 }
 
 // After keys that end a pause: true when the prompt shows, false when the board cycles on for a second

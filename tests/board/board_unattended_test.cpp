@@ -3,11 +3,8 @@
 // screen with no manager to bring it back, and its own clock at the ends of its range.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,34 +12,12 @@
 #include <vector>
 
 #include "tests/board/board_window_fixture.h"
+#include "tests/support/manager_home.h"
 
 namespace test_support {
 namespace {
 
 constexpr std::uint32_t white = board_white;
-const std::string prompt = "Press any key to continue";
-
-// i3's stock configuration takes Alt+Enter for itself; here its modifier is the Windows key.
-constexpr const char* i3_configuration = R"(# i3 config file (v4)
-set $mod Mod4
-font pango:monospace 8
-bindsym $mod+Return exec true
-)";
-
-// A folder of the test's own for a manager's settings.
-class ManagerHome {
- public:
-  ManagerHome() {
-    char pattern[] = "/tmp/election-unattended-XXXXXX";
-    path_ = mkdtemp(pattern);
-    std::ofstream(path_ + "/i3.conf") << i3_configuration;
-  }
-  ~ManagerHome() { std::filesystem::remove_all(path_); }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 std::string clock_date(XClient& client, XWindow window) { return read_text(client.capture(window), 1, 70, 10, white); }
 std::string clock_time(XClient& client, XWindow window) { return read_text(client.capture(window), 2, 70, 8, white); }
@@ -74,16 +49,6 @@ class UnattendedBoard : public BoardWindowTest {
     command.insert(command.end(), options.begin(), options.end());
     process = std::make_unique<ChildProcess>(command, std::vector<std::string>{"TZ=" + zone});
     wait_until_shown();
-  }
-  // "!" and a key: the board's own end, with status 0.
-  void end_with_exclamation_and_a_key() {
-    focus();
-    client.type_key("1", {"Shift_L"});
-    ASSERT_TRUE(bottom_row_reads(prompt));
-    client.type_key("space");
-    const auto status = process->wait_exit(time_to_end);
-    ASSERT_TRUE(status) << "still running after the key";
-    EXPECT_EQ(*status, 0) << process->standard_error();
   }
   void stop() {
     process.reset();
@@ -139,6 +104,7 @@ TEST_F(UnattendedBoard, AWindowManagerKilledBeforeOrWhileItRunsLeavesItWhollyOnT
       EXPECT_EQ(at.y, 0);
     }
     EXPECT_TRUE(wholly_on_screen(client, window));
+    focus();
     end_with_exclamation_and_a_key();
     stop();
   }

@@ -51,6 +51,15 @@ class BoardWindowTest : public ::testing::Test {
         client, window, "bottom_row", [&](const Image& image) { return bottom_row(image) == text; },
         [&](const Image& image) { return "row 30 reads \"" + bottom_row(image) + "\""; }, timeout);
   }
+  // "!" and then a key, typed into the focused board: its own end, with status 0.
+  void end_with_exclamation_and_a_key() {
+    client.type_key("1", {"Shift_L"});
+    ASSERT_TRUE(bottom_row_reads("Press any key to continue"));
+    client.type_key("space");
+    const auto status = process->wait_exit(time_to_end);
+    ASSERT_TRUE(status) << "still running after the key";
+    EXPECT_EQ(*status, 0) << process->standard_error();
+  }
   // The next test must not find this window while the server is still taking it down.
   void TearDown() override {
     process.reset();

@@ -210,12 +210,7 @@ TEST_F(BoardOptions, SavingPowerItShowsTheSamePictureAndStillTakesItsKeys) {
   start_with({"--power-save", "--at", "2000-11-26 22:30:00", "--speed", "0.1"});
   EXPECT_TRUE(shows_golden_at(half_past_ten, "22:30:00"));
   focus();
-  client.type_key("1", {"Shift_L"});
-  ASSERT_TRUE(bottom_row_reads("Press any key to continue"));
-  client.type_key("space");
-  const auto status = process->wait_exit(time_to_end);
-  ASSERT_TRUE(status) << "still running after the key";
-  EXPECT_EQ(*status, 0) << process->standard_error();
+  end_with_exclamation_and_a_key();
 }
 
 // At scale 2 every board pixel is a block of 2 x 2 window pixels, never smoothed, and Alt+Enter's steps

@@ -4,12 +4,10 @@
 // ELECTION_DESKTOP names (./dev check-desktops runs the same checks under others that way).
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -19,6 +17,7 @@
 #include "screen/box.h"
 #include "tests/host/program_window.h"
 #include "tests/host/test_picture.h"
+#include "tests/support/manager_home.h"
 #include "tests/support/wait_until.h"
 
 namespace test_support {
@@ -66,14 +65,6 @@ std::optional<Image> read_ppm(const std::string& path) {
 
 void PrintTo(const Desktop& desktop, std::ostream* out) { *out << desktop.name; }
 
-// i3's stock configuration takes Alt+Enter for itself; here its modifier is the Windows key.
-constexpr const char* i3_configuration = R"(# i3 config file (v4)
-set $mod Mod4
-font pango:monospace 8
-floating_modifier $mod
-bindsym $mod+Return exec true
-)";
-
 std::string environment(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr ? value : "";
@@ -95,25 +86,6 @@ std::vector<Desktop> desktops() {
           {"fluxbox", {"fluxbox"}, false, "_NET_WM_STATE_STICKY", true, ""},
           {"i3", {"i3", "-c", "I3_CONFIGURATION"}, true, "", true, ""}};
 }
-
-// A home of its own for the manager, which writes its settings there. fluxbox is given no wallpaper,
-// whose setter would otherwise leave a message window behind on a bare server.
-class ManagerHome {
- public:
-  ManagerHome() {
-    char pattern[] = "/tmp/election-desktop-XXXXXX";
-    path_ = mkdtemp(pattern);
-    std::ofstream(path_ + "/i3.conf") << i3_configuration;
-    std::filesystem::create_directory(path_ + "/.fluxbox");
-    std::ofstream(path_ + "/.fluxbox/init") << "session.styleOverlay: " << path_ << "/.fluxbox/overlay\n";
-    std::ofstream(path_ + "/.fluxbox/overlay") << "background: none\n";
-  }
-  ~ManagerHome() { std::filesystem::remove_all(path_); }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 // Every pixel within `reach` of (x, y) has its colour.
 bool uniform_around(const Image& frame, int x, int y, int reach) {
