@@ -1,6 +1,7 @@
-// The program's window as the X display knows it: which window the toolkit made, how the window
-// manager is asked to decorate, size and name it, the close request kept from the toolkit, its
-// exposures noted, and the screen saver held off in full screen.
+// The program's window as the X display knows it: which window the toolkit made, whether a window
+// manager runs at all, how it is asked to decorate, size, place and name the window, full screen with
+// a manager or without one, the close request and the window's destruction taken from the toolkit's
+// events, its exposures noted, and the screen saver held off in full screen.
 
 #include <atomic>
 #include <optional>
