@@ -9,7 +9,6 @@
 // clang-format on
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
@@ -140,11 +139,6 @@ void place_window_at_start(const Host& host) {
       start_place(host.asked_place, WindowPlace{now.x, now.y}, host.presentation.size_asked, board,
                   WindowSize{now.screen_width, now.screen_height});
   if (to) move_window(to->x, to->y);
-}
-
-std::int64_t steady_milliseconds() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
 }
 
 // The texture of the frame shown, as uploaded.

@@ -23,6 +23,11 @@ namespace {
 
 void sleep_milliseconds(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
+std::int64_t steady_milliseconds() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
 void check_events(HostFlags& flags, std::uint32_t line) {
   flags.event_pending.store(0);
   while ((flags.paused.load() & 1) != 0 || flags.stop_requested.load() != 0) {

@@ -2,7 +2,6 @@
 // connection of its own.
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -10,6 +9,7 @@
 
 #include "host/platform.h"
 #include "host/x11/x11_internal.h"
+#include "runtime/checkpoint.h"
 #include "screen/font_8x16.h"
 
 namespace {
@@ -169,11 +169,6 @@ void set_window_properties(Box& box, std::string_view title, std::string_view te
                   reinterpret_cast<unsigned char*>(states), 2);
   Atom delete_window = atom(display, "WM_DELETE_WINDOW");
   XSetWMProtocols(display, window, &delete_window, 1);
-}
-
-std::int64_t steady_milliseconds() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
 }
 
 // The box takes the focus when it appears, and takes it back whenever the program window takes it (a
