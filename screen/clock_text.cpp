@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <limits>
 
 namespace {
 
@@ -15,15 +16,27 @@ struct RehearsalClock {
   std::int64_t start_seconds = 0;
   std::chrono::steady_clock::time_point origin;
   long double speed = 1;
+  std::int64_t first_seconds = std::numeric_limits<std::int64_t>::min();
   std::int64_t last_seconds = 0;
+  // Anchored to the wall clock: `start_seconds` is its reading at `from_seconds` of the system clock,
+  // and it is read from the system clock, so that boards on machines whose clocks agree agree too.
+  bool anchored = false;
+  std::int64_t from_seconds = 0;
 };
 RehearsalClock rehearsal;
 
 std::int64_t read_rehearsal_clock() {
-  const auto elapsed = std::chrono::steady_clock::now() - rehearsal.origin;
-  return std::min(
-      rehearsal_seconds(rehearsal.start_seconds, std::chrono::nanoseconds(elapsed).count(), rehearsal.speed),
-      rehearsal.last_seconds);
+  std::int64_t seconds = 0;
+  if (rehearsal.anchored) {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    seconds = anchored_seconds(rehearsal.start_seconds, rehearsal.from_seconds, static_cast<std::int64_t>(now.tv_sec),
+                               now.tv_nsec, rehearsal.speed);
+  } else {
+    const auto elapsed = std::chrono::steady_clock::now() - rehearsal.origin;
+    seconds = rehearsal_seconds(rehearsal.start_seconds, std::chrono::nanoseconds(elapsed).count(), rehearsal.speed);
+  }
+  return std::clamp(seconds, rehearsal.first_seconds, rehearsal.last_seconds);
 }
 
 // Local broken-down time of the clock, or false after raising error 5. The wall clock says -1 when it
@@ -53,8 +66,31 @@ std::int64_t rehearsal_seconds(std::int64_t start_seconds, std::int64_t elapsed_
   return start_seconds + static_cast<std::int64_t>(std::floor(static_cast<long double>(elapsed_ns) * speed / 1e9L));
 }
 
+std::int64_t anchored_seconds(std::int64_t at_seconds, std::int64_t from_seconds, std::int64_t now_seconds,
+                              std::int64_t now_ns, long double speed) {
+  // In seconds: nanoseconds since the epoch of year 9999 would not fit in 64 bits.
+  const long double elapsed = static_cast<long double>(now_seconds - from_seconds) + static_cast<long double>(now_ns) / 1e9L;
+  return at_seconds + static_cast<std::int64_t>(std::floor(elapsed * speed));
+}
+
 void use_rehearsal_clock(std::int64_t start_seconds, long double speed, std::int64_t last_seconds) {
-  rehearsal = RehearsalClock{start_seconds, std::chrono::steady_clock::now(), speed, last_seconds};
+  rehearsal = RehearsalClock{};
+  rehearsal.start_seconds = start_seconds;
+  rehearsal.origin = std::chrono::steady_clock::now();
+  rehearsal.speed = speed;
+  rehearsal.last_seconds = last_seconds;
+  set_wall_clock(&read_rehearsal_clock);
+}
+
+void use_anchored_clock(std::int64_t at_seconds, std::int64_t from_seconds, long double speed,
+                        std::int64_t first_seconds, std::int64_t last_seconds) {
+  rehearsal = RehearsalClock{};
+  rehearsal.start_seconds = at_seconds;
+  rehearsal.speed = speed;
+  rehearsal.first_seconds = first_seconds;
+  rehearsal.last_seconds = last_seconds;
+  rehearsal.anchored = true;
+  rehearsal.from_seconds = from_seconds;
   set_wall_clock(&read_rehearsal_clock);
 }
 

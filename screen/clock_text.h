@@ -23,9 +23,22 @@ void set_wall_clock(WallClock clock);
 // the program thread starts; date_text and time_text read it from then on.
 void use_rehearsal_clock(std::int64_t start_seconds, long double speed, std::int64_t last_seconds);
 
+// A rehearsal clock for boards in step: it reads `at_seconds` when the system clock reads
+// `from_seconds`, and runs on from there at `speed` as the system clock goes, so that every board given
+// the same moments shows the same second on machines whose clocks agree, whenever each started. Before
+// `from_seconds` it shows the moments before `at_seconds`. It holds at `first_seconds` and
+// `last_seconds`.
+void use_anchored_clock(std::int64_t at_seconds, std::int64_t from_seconds, long double speed,
+                        std::int64_t first_seconds, std::int64_t last_seconds);
+
 // Whole seconds since the epoch on a rehearsal clock that started at `start_seconds` and has run
 // `elapsed_ns` nanoseconds of the steady clock at `speed`.
 std::int64_t rehearsal_seconds(std::int64_t start_seconds, std::int64_t elapsed_ns, long double speed);
+
+// Whole seconds since the epoch on an anchored clock that reads `at_seconds` at `from_seconds`, when
+// the system clock reads `now_seconds` and `now_ns` nanoseconds: before `from_seconds` as well.
+std::int64_t anchored_seconds(std::int64_t at_seconds, std::int64_t from_seconds, std::int64_t now_seconds,
+                              std::int64_t now_ns, long double speed);
 
 // "MM-DD-YYYY"; the empty text and error 5 when the clock or its local conversion fails, or gives a
 // year outside 0 to 9999.

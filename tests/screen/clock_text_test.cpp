@@ -163,6 +163,45 @@ TEST_F(ClockTexts, TheRehearsalClockShowsTheSecondBeforeTheEpochAndHoldsAtItsLas
   EXPECT_EQ(flags.pending_error.load(), 0u);
 }
 
+// The anchored clock: --at's moment at --from's, and on from there at its speed, before it as well.
+TEST(AnchoredClock, ReadsAtsMomentAtFromsAndRunsOnAtItsSpeedEitherSide) {
+  constexpr std::int64_t last = 253402300799;  // 9999-12-31 23:59:59 UTC
+  struct Case {
+    std::int64_t from, now, now_ns;
+    long double speed;
+    std::int64_t seconds;  // after --at's moment
+  };
+  const Case cases[] = {
+      {5000, 5000, 0, 1, 0},
+      {5000, 5000, 999'999'999, 1, 0},
+      {5000, 5001, 0, 1, 1},
+      {5000, 4999, 500'000'000, 1, -1},  // half a second before --from: the second before --at's
+      {5000, 4000, 0, 1, -1000},
+      {5000, 5010, 0, 60, 600},
+      {5000, 5000, 500'000'000, 600, 300},
+      {5000, 5100, 0, 0.1L, 10},
+      {0, last, 0, 1, last},  // year 9999 in seconds: no 64-bit overflow of nanoseconds
+      {last, 0, 0, 3600, -last * 3600},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(anchored_seconds(1'000'000, c.from, c.now, c.now_ns, c.speed), 1'000'000 + c.seconds)
+        << c.now << " s " << c.now_ns << " ns from " << c.from << " x " << c.speed;
+}
+
+// Chosen, it reads the system clock: an hour after --from it shows an hour after --at, and it holds
+// at its first and last seconds.
+TEST_F(ClockTexts, TheAnchoredClockFollowsTheSystemClockFromItsMoment) {
+  const auto system_now = static_cast<std::int64_t>(std::time(nullptr));
+  const std::int64_t night = year_2000 + 330 * day + 21 * 3600;  // 2000-11-26 21:00 UTC
+  use_anchored_clock(night, system_now - 3600, 1, std::numeric_limits<std::int64_t>::min(), night + day);
+  EXPECT_EQ(time_text(flags).bytes.substr(0, 7), "22:00:0");  // within seconds of the hour after
+  use_anchored_clock(night, system_now + 3600, 1, std::numeric_limits<std::int64_t>::min(), night + day);
+  EXPECT_EQ(time_text(flags).bytes.substr(0, 7), "20:00:0");
+  use_anchored_clock(night, system_now + 3600, 1, night, night + day);
+  EXPECT_EQ(time_text(flags).bytes, "21:00:00") << "held at its first second";
+  EXPECT_EQ(flags.pending_error.load(), 0u);
+}
+
 // A wall clock past year 9999 cannot be shown in the date's four digits: error 5, as a clock that
 // cannot be read.
 TEST_F(ClockTexts, AWallClockPastTheYear9999GivesErrorFive) {
