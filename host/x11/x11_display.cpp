@@ -67,9 +67,16 @@ int on_protocol_error(Display* display, XErrorEvent* error) {
 int on_connection_lost(Display* display) {
   static std::atomic_flag ending = ATOMIC_FLAG_INIT;
   if (!ending.test_and_set()) {
+    // A reply that could not be taken in for want of memory ends the connection as a display gone
+    // away does: the line names what was lacking.
     char line[256];
-    const int length = std::snprintf(line, sizeof line, "%s: the connection to the X display %s was lost\n",
-                                     program_name, DisplayString(display));
+    const char* const shortage = shortage_of_resources();
+    const int length =
+        shortage != nullptr
+            ? std::snprintf(line, sizeof line, "%s: the connection to the X display %s failed: %s\n", program_name,
+                            DisplayString(display), shortage)
+            : std::snprintf(line, sizeof line, "%s: the connection to the X display %s was lost\n", program_name,
+                            DisplayString(display));
     if (length > 0) {
       [[maybe_unused]] const auto written = write(STDERR_FILENO, line, static_cast<std::size_t>(length));
     }
