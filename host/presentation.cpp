@@ -19,6 +19,17 @@ Placement compute_placement(const Presentation& presentation, std::int32_t frame
     placement = Placement{0, 0, fw - 1, fh - 1, 1.0f, 1.0f, Letterbox::none, false};
     return placement;
   }
+  if (presentation.fullscreen_mode == FullscreenMode::integer) {
+    const std::int32_t scale = std::max(1, std::min(ww / fw, wh / fh));
+    placement.left = ww / 2 - fw * scale / 2;
+    placement.top = wh / 2 - fh * scale / 2;
+    placement.right = placement.left + fw * scale - 1;
+    placement.bottom = placement.top + fh * scale - 1;
+    placement.scale_x = placement.scale_y = static_cast<float>(scale);
+    placement.letterbox = Letterbox::around;
+    placement.smooth = false;
+    return placement;
+  }
   const float frame_aspect = static_cast<float>(fw) / static_cast<float>(fh);
   const float window_aspect = static_cast<float>(ww) / static_cast<float>(wh);
   if (!keep_aspect || window_aspect == frame_aspect) {
@@ -145,7 +156,22 @@ PresentationSteps plan_presentation(Presentation& presentation, const FrameOnSho
 
   steps.drawn_window = window;
   steps.placement = compute_placement(presentation, frame.width, frame.height, window.width, window.height);
-  steps.new_texture = frame.newly_shown;
+  // A window still waiting for the size it asked for shows nothing of this frame, which would be drawn
+  // shrunk or stretched into the old size for as long as the request takes: it keeps what it showed.
+  // A texture not made meanwhile is made at the next picture.
+  const bool awaiting_size = presentation.fullscreen_mode == FullscreenMode::windowed &&
+                             presentation.reshape_pending && window != presentation.size_asked;
+  steps.show_frame = !awaiting_size;
+  // The GL driver learns the window's new size at the first picture drawn after it, which may still
+  // be drawn at the old size: the picture after a change of size is drawn twice.
+  if (steps.show_frame && window != presentation.size_drawn) {
+    presentation.size_drawn = window;
+    presentation.expose_seen = true;
+  }
+  if (awaiting_size)
+    presentation.texture_behind = presentation.texture_behind || frame.newly_shown;
+  else
+    steps.new_texture = frame.newly_shown || std::exchange(presentation.texture_behind, false);
   if (!frame.paused) presentation.presented_frame = frame.latest_frame;
   return steps;
 }
@@ -160,7 +186,9 @@ void cycle_fullscreen(Presentation& presentation, FrameCache& cache) {
       {FullscreenMode::aspect_kept, false}, {FullscreenMode::aspect_kept, true},
   };
   const FullscreenMode mode = presentation.fullscreen_request.value_or(presentation.fullscreen_mode);
-  const int position = mode == FullscreenMode::windowed
+  // The whole-scale step stands outside the cycle: from it the next step is the window.
+  const int position = mode == FullscreenMode::integer ? 4
+                       : mode == FullscreenMode::windowed
                            ? 0
                            : (mode == FullscreenMode::stretched ? 1 : 3) + (presentation.fullscreen_smooth ? 1 : 0);
   const Position next = cycle[(position + 1) % 5];

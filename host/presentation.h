@@ -6,10 +6,13 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "host/frames.h"
 
-enum class FullscreenMode : std::int32_t { windowed, stretched, aspect_kept };
+// integer: each board pixel an N x N block at the largest N that fits, centred on black; a step of its
+// own, outside the Alt+Enter cycle, which goes on from it to the window.
+enum class FullscreenMode : std::int32_t { windowed, stretched, aspect_kept, integer };
 
 // One of the full-screen steps of Alt+Enter.
 struct FullScreenStep {
@@ -64,6 +67,9 @@ struct Presentation {
   bool place_to_restore = false;     // full screen was left: the window goes back there once it has its size
   bool leaving_full_screen = false;  // full screen was left and no reshape has come since
   std::int32_t window_scale = 1;     // in the window, each board pixel is this many window pixels square
+  std::string full_screen_monitor;   // the name of the monitor full screen fills
+  WindowSize size_drawn{0, 0};        // the window's size at the last picture shown
+  bool texture_behind = false;       // a frame came while the window awaited its size: its texture is to make
 };
 
 // The board's first screen, 640 x 400, the size the window opens at when its scale is 1.
@@ -82,7 +88,7 @@ void set_window_scale(Presentation& presentation, std::int32_t scale);
 // The largest scale up to `asked` at which the board's largest screen fits on `screen`; 1 at least.
 std::int32_t fit_window_scale(std::int32_t asked, WindowSize screen);
 
-enum class Letterbox : std::int32_t { none, sides, top_bottom };
+enum class Letterbox : std::int32_t { none, sides, top_bottom, around };
 
 struct Placement {
   std::int32_t left = 0, top = 0, right = 0, bottom = 0;  // destination in window pixels, inclusive
@@ -93,7 +99,7 @@ struct Placement {
 
 // In a window of the frame's size, the frame 1:1; in one of its scale, each pixel a block of that many
 // pixels square, never smoothed. In full screen, stretched or with its aspect kept
-// and centred, as the mode says. In a window the window manager gave another size, scaled to fit with
+// and centred, as the mode says, or at the largest whole scale that fits, centred. In a window the window manager gave another size, scaled to fit with
 // its aspect kept and centred, as in full screen.
 Placement compute_placement(const Presentation& presentation, std::int32_t frame_width, std::int32_t frame_height,
                             std::int32_t window_width, std::int32_t window_height);
@@ -133,6 +139,7 @@ struct PresentationSteps {
   WindowSize drawn_window{0, 0};
   Placement placement;
   bool new_texture = false;
+  bool show_frame = true;  // false: the window awaits the size it asked for, and nothing is drawn or shown
 };
 
 // The window thread's decision for each presentation of a frame, with the presentation state brought

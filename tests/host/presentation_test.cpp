@@ -9,6 +9,7 @@ namespace {
 constexpr FullscreenMode windowed = FullscreenMode::windowed;
 constexpr FullscreenMode stretched = FullscreenMode::stretched;
 constexpr FullscreenMode aspect_kept = FullscreenMode::aspect_kept;
+constexpr FullscreenMode integer = FullscreenMode::integer;
 
 struct PlacementCase {
   const char* name;
@@ -37,6 +38,11 @@ TEST(ComputePlacement, Table) {
       {"aspect kept, wide", aspect_kept, false, 1920, 1080, {240, 0, 1679, 1079, 2.25f, 2.25f, Letterbox::sides}},
       {"aspect kept, tall", aspect_kept, false, 640, 960, {0, 240, 639, 719, 1, 1, Letterbox::top_bottom, false}},
       {"aspect kept, same aspect", aspect_kept, true, 1280, 960, {0, 0, 1279, 959, 2, 2, Letterbox::none, true}},
+      // The whole-scale step: the largest whole scale that fits, centred, black all round, never smooth.
+      {"integer, 1080p", integer, true, 1920, 1080, {320, 60, 1599, 1019, 2, 2, Letterbox::around, false}},
+      {"integer, 2160p", integer, false, 3840, 2160, {640, 120, 3199, 2039, 4, 4, Letterbox::around, false}},
+      {"integer, under 1280 x 960", integer, false, 1279, 1024, {319, 272, 958, 751, 1, 1, Letterbox::around, false}},
+      {"integer, the frame's size", integer, false, 640, 480, {0, 0, 639, 479, 1, 1, Letterbox::none, false}},
   };
 
   for (const auto& c : cases) {
@@ -99,22 +105,27 @@ TEST(PlanPresentation, TheFirstFrameAsksForItsSizeAndLaterOnesDrawOnlyWhatChange
   EXPECT_EQ(steps.fix_size, (WindowSize{640, 480})) << "the window manager is told the new size first";
   EXPECT_EQ(steps.fullscreen_change, FullscreenChange::none);
   EXPECT_TRUE(steps.keep_window_on_screen) << "the first frame brings the window on the screen";
-  EXPECT_EQ(steps.drawn_window, (WindowSize{640, 400}));
-  EXPECT_EQ(steps.placement.bottom, 399) << "until the reshape, the frame scaled into the start-up window";
-  EXPECT_EQ(steps.placement.letterbox, Letterbox::sides);
-  EXPECT_TRUE(steps.new_texture);
+  EXPECT_FALSE(steps.show_frame) << "the frame is not drawn shrunk into the start-up window";
   EXPECT_TRUE(window.presentation.reshape_pending);
   EXPECT_EQ(window.presentation.presented_frame, 1);
 
   EXPECT_FALSE(window.present().draw) << "nothing changed";
+  steps = window.present_new();
+  EXPECT_TRUE(steps.draw && !steps.show_frame) << "nor is the next one while the size is pending";
+  EXPECT_FALSE(steps.ask_window_size) << "the size asked for is awaited";
 
   window.reshaped(640, 480);
   steps = window.present();
-  EXPECT_TRUE(steps.draw) << "a reshape draws again";
+  EXPECT_TRUE(steps.draw && steps.show_frame) << "the reshape shows the frame at last";
   EXPECT_FALSE(steps.ask_window_size);
   EXPECT_TRUE(steps.keep_window_on_screen);
-  EXPECT_FALSE(steps.new_texture) << "the same frame keeps its texture";
+  EXPECT_TRUE(steps.new_texture) << "the frames that came meanwhile were never uploaded";
   EXPECT_EQ(steps.drawn_window, (WindowSize{640, 480}));
+  EXPECT_EQ(steps.placement.bottom, 479);
+  steps = window.present();
+  EXPECT_TRUE(steps.draw && steps.show_frame) << "the first picture at a new size is drawn again";
+  EXPECT_FALSE(steps.new_texture) << "the same frame keeps its texture";
+  EXPECT_FALSE(window.present().draw);
   EXPECT_EQ(steps.placement.scale_x, 1);
 
   steps = window.present_new();
@@ -129,6 +140,7 @@ TEST(PlanPresentation, AnExposeDrawsTheFrameShownAgainWithItsTexture) {
   window.present_new();
   window.reshaped(640, 480);
   window.present();
+  window.present();  // drawn again at its new size
   for (int i = 0; i < 3; ++i) EXPECT_FALSE(window.present().draw);
   note_window_exposed(window.presentation);
   const PresentationSteps steps = window.present();
@@ -145,6 +157,7 @@ TEST(PlanPresentation, WhilePausedOnlyAnExposeOrAReshapeDrawsTheHeldFrame) {
   window.present_new();
   window.reshaped(640, 480);
   window.present();
+  window.present();  // drawn again at its new size
   const auto held = [&window](bool built) {
     if (built) ++window.latest;
     return plan_presentation(window.presentation, FrameOnShow{640, 480, false, window.latest, true, window.now_ms});
@@ -442,6 +455,24 @@ TEST(CycleFullscreen, FivePressesComeBackToTheWindow) {
     EXPECT_EQ(window.presentation.fullscreen_mode, step.mode_after);
     window.reshaped(step.mode_after == windowed ? 640 : 1920, step.mode_after == windowed ? 480 : 1080);
   }
+}
+
+// The whole-scale step stands outside the cycle: Alt+Enter goes on from it to the window, and from
+// there round the four steps as ever.
+TEST(CycleFullscreen, FromTheWholeScaleStepTheNextIsTheWindow) {
+  Presentation presentation;
+  FrameCache cache;
+  start_in_full_screen(presentation, FullScreenStep{integer, false});
+  EXPECT_EQ(presentation.fullscreen_request, integer);
+  presentation.fullscreen_mode = integer;
+  presentation.fullscreen_request.reset();
+  cycle_fullscreen(presentation, cache);
+  EXPECT_EQ(presentation.fullscreen_request, windowed);
+  presentation.fullscreen_mode = windowed;
+  presentation.fullscreen_request.reset();
+  cycle_fullscreen(presentation, cache);
+  EXPECT_EQ(presentation.fullscreen_request, stretched);
+  EXPECT_FALSE(presentation.fullscreen_smooth);
 }
 
 TEST(CycleFullscreen, StepsOnFromARequestNotYetCarriedOut) {
