@@ -15,6 +15,7 @@ constexpr NamedStep full_screen_steps[] = {
     {"aspect-smooth", {FullscreenMode::aspect_kept, true}},
     {"stretched", {FullscreenMode::stretched, false}},
     {"smooth", {FullscreenMode::stretched, true}},
+    {"integer", {FullscreenMode::integer, false}},
 };
 
 // freeglut's own options; the first two take the next argument as their value.
@@ -163,7 +164,8 @@ bool read_geometry(std::string_view text, std::optional<AskedPlace>& place) {
 
 constexpr std::string_view at_form = "[YYYY-MM-DD ]HH:MM[:SS], a local date and time of day";
 constexpr std::string_view speed_form = "a decimal number from 0.1 to 3600";
-constexpr std::string_view scale_form = "a whole number from 1 to 8";
+constexpr std::string_view scale_form = "a whole number from 1 to 8, or auto";
+constexpr std::string_view monitor_form = "a monitor's name or its number from 1";
 constexpr std::string_view display_form = "a display name";
 constexpr std::string_view geometry_form = "[=][WIDTHxHEIGHT][{+-}X{+-}Y]";
 
@@ -204,7 +206,7 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
       for (const NamedStep& named : full_screen_steps)
         if (named.name == name) line.full_screen = named.step;
       if (!line.full_screen)
-        return usage_error("--full-screen takes aspect, aspect-smooth, stretched or smooth, not \"" +
+        return usage_error("--full-screen takes aspect, aspect-smooth, stretched, smooth or integer, not \"" +
                            std::string(name) + "\"");
       continue;
     }
@@ -215,7 +217,8 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
 
     // The options with a value: after "=", or the next argument.
     const std::string_view name = argument.substr(0, argument.find('='));
-    if (name != "--at" && name != "--speed" && name != "--scale")
+    const bool moment_option = name == "--at" || name == "--from";
+    if (!moment_option && name != "--speed" && name != "--scale" && name != "--monitor")
       return usage_error("unknown option \"" + std::string(argument) + "\"");
     std::optional<std::string_view> value;
     std::string both;  // --at's date and time of day, given as two arguments
@@ -223,7 +226,7 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
       value = argument.substr(name.size() + 1);
     else if (i + 1 < argc)
       value = argv[++i];
-    if (name == "--at") {
+    if (moment_option) {
       if (value && read_date(*value) && i + 1 < argc && argument.size() == name.size()) {
         both = std::string(*value) + " " + argv[i + 1];
         if (read_moment(both)) {
@@ -231,17 +234,25 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
           ++i;
         }
       }
-      line.at = value ? read_moment(*value) : std::nullopt;
-      if (!line.at) return usage_error(takes(name, at_form, value));
+      std::optional<LocalMoment>& moment = name == "--at" ? line.at : line.from;
+      moment = value ? read_moment(*value) : std::nullopt;
+      if (!moment) return usage_error(takes(name, at_form, value));
     } else if (name == "--speed") {
       line.speed = value ? read_speed(*value) : std::nullopt;
       if (!line.speed) return usage_error(takes(name, speed_form, value));
+    } else if (name == "--monitor") {
+      if (!value || value->empty()) return usage_error(takes(name, monitor_form, value));
+      line.monitor = std::string(*value);
     } else {
       const std::optional<int> scale = value ? whole_number(*value, 1) : std::nullopt;
+      line.scale_auto = value == "auto";
+      if (line.scale_auto) continue;
       if (!scale || *scale < 1 || *scale > 8) return usage_error(takes(name, scale_form, value));
       line.scale = *scale;
     }
   }
+  if (line.from && !line.at)
+    return usage_error("--from takes effect with --at: it is the moment at which the board's clock reads --at's");
   return line;
 }
 
@@ -266,24 +277,34 @@ std::optional<std::int64_t> local_seconds(const LocalMoment& moment, std::int64_
 }
 
 std::string usage_text() {
-  return "Usage: election-board [--full-screen[=STEP]] [--at [YYYY-MM-DD ]HH:MM[:SS]] [--speed N]\n"
-         "                      [--power-save] [--scale N] [X toolkit options]\n"
+  return "Usage: election-board [--full-screen[=STEP]] [--monitor NAME|N] [--scale N|auto]\n"
+         "                      [--at [YYYY-MM-DD ]HH:MM[:SS] [--from [YYYY-MM-DD ]HH:MM[:SS]]]\n"
+         "                      [--speed N] [--power-save] [X toolkit options]\n"
          "The election-night results board: counties reported, alliance shares, seats and the\n"
          "presidential candidates, redrawn from the wall clock until \"!\" ends it.\n"
          "\n"
          "  --full-screen[=STEP]  start in full screen, at one of the steps of Alt+Enter:\n"
          "                        aspect (the default) keeps the board's aspect, with black bars,\n"
          "                        aspect-smooth smooths it as well, stretched fills the screen,\n"
-         "                        smooth fills it smoothed. Alt+Enter goes on from there.\n"
+         "                        smooth fills it smoothed. Alt+Enter goes on from there. integer\n"
+         "                        shows each board pixel as an N x N block, at the largest N that\n"
+         "                        fits, on black; Alt+Enter goes on from it to the window\n"
+         "  --monitor NAME|N      open on that monitor, and fill it in full screen: its name or its\n"
+         "                        number from 1, as xrandr --listmonitors gives them\n"
+         "  --scale N|auto        show each board pixel as N x N window pixels, N from 1 to 8; auto\n"
+         "                        takes the largest N whose window fits the monitor\n"
          "  --at [YYYY-MM-DD ]HH:MM[:SS]\n"
          "                        start the board's clock at that local time (today, without a\n"
          "                        date) and run it on from there: --at 20:00 shows the night from\n"
          "                        its first county. Any year from 1 to 9999; the board's clock\n"
          "                        holds at 9999-12-31 23:59:59\n"
+         "  --from [YYYY-MM-DD ]HH:MM[:SS]\n"
+         "                        with --at: the local time on the wall clock at which the board's\n"
+         "                        clock reads --at's, read from the wall clock from then on, so that\n"
+         "                        boards given the same options show the same second\n"
          "  --speed N             run the board's clock N times as fast, N from 0.1 to 3600\n"
          "                        (--speed 60 shows the whole night's count in four minutes)\n"
          "  --power-save          begin a cycle at most every 10 ms, on a fraction of a core\n"
-         "  --scale N             show each board pixel as N x N window pixels, N from 1 to 8\n"
          "  --help                show this help and end\n"
          "  --version             show the version and end\n"
          "\n"
@@ -292,6 +313,12 @@ std::string usage_text() {
 }
 
 std::string version_text() { return "election-board " ELECTION_VERSION "\n"; }
+
+std::int64_t first_board_second(std::int64_t now) {
+  constexpr LocalMoment first{LocalMoment::Date{1, 1, 1}, 0, 0, 0};
+  constexpr std::int64_t first_in_utc = -62135596800;
+  return local_seconds(first, now).value_or(first_in_utc);
+}
 
 std::int64_t last_board_second(std::int64_t now) {
   constexpr LocalMoment last{LocalMoment::Date{9999, 12, 31}, 23, 59, 59};

@@ -28,21 +28,28 @@ struct CommandLine {
   std::optional<AskedPlace> geometry;         // the place -geometry asks for; none: the window system's
   std::string error;                          // usage_error: what was wrong, in one line
   std::optional<LocalMoment> at;              // the moment the board's clock starts at; none: the present
+  std::optional<LocalMoment> from;            // the wall-clock moment at which the board's clock reads `at`
   std::optional<long double> speed;           // how many times as fast as real time the clock runs
   bool power_save = false;                    // a cycle at most every 10 ms
   std::int32_t scale = 1;                     // each board pixel this many window pixels square
+  bool scale_auto = false;                    // ... the largest scale whose window fits the monitor
+  std::optional<std::string> monitor;         // the monitor to open on: its name, or its number from 1
 };
 
 // Reads the arguments after the program's name. The toolkit's options (-display NAME, -geometry
 // WxH+X+Y, -iconic, -direct, -indirect, -gldebug, -sync) are the toolkit's, but a missing or malformed
 // value of -display or -geometry is a usage error, and the place -geometry asks for is kept. The
 // board's options with a value take it as the next argument or after "=": --at (its date and time of
-// day may also be two arguments), --speed and --scale.
+// day may also be two arguments), --from (likewise; only with --at), --speed, --scale and --monitor.
 CommandLine parse_command_line(int argc, const char* const* argv);
 
 // Seconds since the epoch of `moment` in the local time zone (TZ), its date today's where it gives
 // none; `now` is the present moment. None when the local time cannot be converted.
 std::optional<std::int64_t> local_seconds(const LocalMoment& moment, std::int64_t now);
+
+// The first second the board's own clock shows, 0001-01-01 00:00:00 in the local zone, where a --from
+// in the future has it go back so far.
+std::int64_t first_board_second(std::int64_t now);
 
 // The last second the board's own clock shows, 9999-12-31 23:59:59 in the local zone: the four digits
 // of its date's year go no further, so the clock holds there.

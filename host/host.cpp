@@ -130,7 +130,17 @@ void run_host(int argc, char** argv, ProgramMain program, const std::vector<std:
       std::fprintf(stderr, "%s: --at: that local time cannot be converted\n", program_name);
       std::exit(2);
     }
-    use_rehearsal_clock(*start, command_line.speed.value_or(1), last_board_second(now));
+    const long double speed = command_line.speed.value_or(1);
+    if (command_line.from) {
+      const std::optional<std::int64_t> from = local_seconds(*command_line.from, now);
+      if (!from) {
+        std::fprintf(stderr, "%s: --from: that local time cannot be converted\n", program_name);
+        std::exit(2);
+      }
+      use_anchored_clock(*start, *from, speed, first_board_second(now), last_board_second(now));
+    } else {
+      use_rehearsal_clock(*start, speed, last_board_second(now));
+    }
   }
   // The board keeps nothing between runs, so the GL driver's shader cache on disk stays off unless the
   // user asks for it. Set before any thread starts: the environment is not safe to change beside them.
@@ -151,9 +161,21 @@ void run_host(int argc, char** argv, ProgramMain program, const std::vector<std:
   set_message_box_service(show_display_message_box);
   // Not exit(): its clean-up wants descriptors or memory too, which is what the start lacked.
   if (!open_keyboard_connection()) _exit(1);
+  // A monitor that is not there is the command line's fault, found before any thread starts.
+  if (command_line.monitor) {
+    const std::optional<ScreenLayout> layout = read_screen_layout();
+    if (layout && !find_monitor(layout->monitors, *command_line.monitor)) {
+      std::fprintf(stderr, "%s: --monitor: there is no monitor \"%s\"; %s\n", program_name,
+                   command_line.monitor->c_str(), monitor_list_text(layout->monitors).c_str());
+      std::exit(2);
+    }
+  }
   Host& host = *new Host;  // its screen is the 640 x 400 start-up text screen
   host.window_icon = window_icon;
   host.asked_place = command_line.geometry;
+  host.monitor = command_line.monitor;
+  host.asked_scale = command_line.scale;
+  host.scale_auto = command_line.scale_auto;
   if (command_line.full_screen) start_in_full_screen(host.presentation, *command_line.full_screen);
   set_window_scale(host.presentation, command_line.scale);
   if (command_line.power_save) host.runtime.pacing.period = power_save_poll_period;

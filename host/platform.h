@@ -4,9 +4,11 @@
 // this header. Each call says on which thread it runs and whether it blocks.
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
+#include "host/monitors.h"
 #include "runtime/key_codes.h"
 #include "runtime/message_box.h"
 
@@ -84,16 +86,29 @@ ProgramWindowPlace read_window_place();
 // plain move.
 void move_window(std::int32_t x, std::int32_t y);
 
-// Window thread. Two round trips to the display. Whether a window manager runs: the root window's
-// _NET_SUPPORTING_WM_CHECK names a window that exists and names itself back. What a manager that has
-// gone left on the root does not count.
+// Window thread. Two round trips to the display (before the window opens, on a connection opened and
+// closed for it). Whether a window manager runs: the root window's _NET_SUPPORTING_WM_CHECK names a
+// window that exists and names itself back. What a manager that has gone left on the root does not
+// count.
 bool window_manager_present();
 
-// Window thread. A few round trips to the display. Full screen through the window manager
-// (_NET_WM_STATE_FULLSCREEN) where one runs and supports it; else the window itself covers the screen
-// from (0, 0), above the others, with that state written on it for a manager that starts later.
-// Leaving takes the state off; the window's size and place are given back by the caller.
-void enter_full_screen();
+// Window thread. A few round trips to the display (before the window opens, on a connection of its
+// own). The screen's size and its monitors as RandR lists them; where the display lists none, the
+// whole screen as one monitor named "screen". None when the display cannot be opened.
+std::optional<ScreenLayout> read_screen_layout();
+
+// Window thread, likewise. The window manager's work area on its current desktop (_NET_WORKAREA),
+// where the windows it places go; none without a manager or where it gives none.
+std::optional<ScreenArea> read_work_area();
+
+// Window thread. A few round trips to the display. Full screen on the monitor `monitor`, number
+// `monitor_index` of `monitor_count` in RandR's list: through the window manager
+// (_NET_WM_STATE_FULLSCREEN) where one runs and supports it, asked for that monitor
+// (_NET_WM_FULLSCREEN_MONITORS) where it takes that, else moved onto it first; without one the window
+// itself covers the monitor, above the others, with that state written on it for a manager that starts
+// later. Without a manager, the same call fits the window to the monitor again. Leaving takes the
+// state off; the window's size and place are given back by the caller.
+void enter_full_screen(const ScreenArea& monitor, std::size_t monitor_index, std::size_t monitor_count);
 void leave_full_screen();
 
 // Window thread. Two round trips to the display. While `awake`, the screen saver and the display's

@@ -12,6 +12,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "host/host.h"
 #include "host/keyboard.h"
@@ -97,9 +98,12 @@ void on_special_up(int key, int, int) {
   on_special_key(*window_host, key, false);
 }
 
+void follow_screen_changes();
+
 void frame_timer(int) {
   if (glutGetWindow() == 0) return;  // the window is gone after its close request
   deliver_other_keys();
+  follow_screen_changes();
   glutPostRedisplay();
   const double frame_rate_limit = 60.0;
   int interval = static_cast<int>(1000 / frame_rate_limit);
@@ -139,6 +143,68 @@ void place_window_at_start(const Host& host) {
       start_place(host.asked_place, WindowPlace{now.x, now.y}, host.presentation.size_asked, board,
                   WindowSize{now.screen_width, now.screen_height});
   if (to) move_window(to->x, to->y);
+}
+
+// The line a scale too large for the screen gives, at start and when the screen shrinks.
+void say_scale_taken(WindowSize screen, std::int32_t asked, std::int32_t taken) {
+  std::fprintf(stderr, "%s: the screen of %d x %d is too small for --scale %d; the window takes scale %d\n",
+               program_name, screen.width, screen.height, asked, taken);
+}
+
+// The window's monitors, the whole screen as one where they cannot be read.
+std::vector<Monitor> current_monitors(const std::optional<ScreenLayout>& layout, const ProgramWindowPlace& place) {
+  if (layout && !layout->monitors.empty()) return layout->monitors;
+  return {Monitor{"screen", ScreenArea{0, 0, place.screen_width, place.screen_height}, true}};
+}
+
+// Full screen on the monitor --monitor chose, else the one that holds the window's centre.
+void enter_full_screen_on_monitor(Host& host) {
+  const ProgramWindowPlace place = read_window_place();
+  const std::vector<Monitor> monitors = current_monitors(read_screen_layout(), place);
+  const std::size_t chosen = full_screen_monitor(monitors, host.monitor, place.x + host.presentation.window_width / 2,
+                                                 place.y + host.presentation.window_height / 2);
+  enter_full_screen(monitors[chosen].area, chosen, monitors.size());
+  host.presentation.full_screen_monitor = monitors[chosen].name;
+}
+
+// Without a window manager nothing else follows a change of the screen (a monitor unplugged, a
+// television that changes mode): looked at twice a second, a change has the full-screen picture fill
+// its monitor again, or the first where its own has gone, and brings the window wholly onto the
+// screen at a scale that still fits it. A manager does all this itself.
+constexpr std::int64_t screen_look_interval_ms = 500;
+std::int64_t next_screen_look_ms = 0;
+std::optional<ScreenLayout> last_layout;
+
+void follow_screen_changes() {
+  const std::int64_t now = steady_milliseconds();
+  if (now < next_screen_look_ms) return;
+  next_screen_look_ms = now + screen_look_interval_ms;
+  std::optional<ScreenLayout> layout = read_screen_layout();
+  if (!layout || layout == last_layout) return;
+  last_layout = std::move(layout);
+  if (window_manager_present()) return;
+  Host& host = *window_host;
+  Presentation& presentation = host.presentation;
+  const ProgramWindowPlace place = read_window_place();
+  const std::vector<Monitor>& monitors = last_layout->monitors;
+  if (presentation.fullscreen_mode != FullscreenMode::windowed) {
+    const std::size_t filled = refilled_monitor(monitors, presentation.full_screen_monitor);
+    enter_full_screen(monitors[filled].area, filled, monitors.size());
+    presentation.full_screen_monitor = monitors[filled].name;
+    return;
+  }
+  const WindowSize screen{last_layout->width, last_layout->height};
+  const std::size_t own = monitor_holding(monitors, place.x + presentation.window_width / 2,
+                                          place.y + presentation.window_height / 2);
+  const std::int32_t scale =
+      host.scale_auto ? scale_to_fit(monitors[own].area) : fit_window_scale(host.asked_scale, screen);
+  if (scale != presentation.window_scale) {
+    if (!host.scale_auto && scale < host.asked_scale) say_scale_taken(screen, host.asked_scale, scale);
+    presentation.window_scale = scale;
+    note_window_exposed(presentation);  // the next presentation asks for the size at the new scale
+    return;  // its reshape brings the window onto the screen
+  }
+  place_window(std::nullopt, WindowSize{presentation.window_width, presentation.window_height});
 }
 
 // The texture of the frame shown, as uploaded.
@@ -237,6 +303,11 @@ void fill_letterbox_bars(const Placement& placement, WindowSize window) {
   } else if (placement.letterbox == Letterbox::top_bottom) {
     glRecti(0, 0, window.width, placement.top);
     glRecti(0, placement.bottom + 1, window.width, window.height);
+  } else if (placement.letterbox == Letterbox::around) {
+    glRecti(0, 0, window.width, placement.top);
+    glRecti(0, placement.bottom + 1, window.width, window.height);
+    glRecti(0, 0, placement.left, window.height);
+    glRecti(placement.right + 1, 0, window.width, window.height);
   }
 }
 
@@ -278,7 +349,7 @@ void present_frame() {
   }
   // In full screen the board is all there is: no pointer over it.
   if (steps.fullscreen_change == FullscreenChange::enter) {
-    enter_full_screen();
+    enter_full_screen_on_monitor(host);
     glutSetCursor(GLUT_CURSOR_NONE);
     keep_display_awake(true);
   }
@@ -292,6 +363,10 @@ void present_frame() {
     keep_display_awake(false);
   }
 
+  if (!steps.show_frame) {
+    presenting = false;
+    return;
+  }
   const WindowSize window = steps.drawn_window;
   glViewport(0, 0, window.width, window.height);
   glMatrixMode(GL_PROJECTION);
@@ -328,13 +403,34 @@ void run_window(Host& host, int argc, char** argv) {
   glutInitDisplayMode(display_mode);
   Presentation& presentation = host.presentation;
   const WindowSize screen{glutGet(GLUT_SCREEN_WIDTH), glutGet(GLUT_SCREEN_HEIGHT)};
-  const std::int32_t scale = fit_window_scale(presentation.window_scale, screen);
-  if (scale != presentation.window_scale) {
-    std::fprintf(stderr, "%s: the screen of %d x %d is too small for --scale %d; the window takes scale %d\n",
-                 program_name, screen.width, screen.height, presentation.window_scale, scale);
+  // The screen as the window opens on it: any change from now on is followed.
+  last_layout = read_screen_layout();
+  const std::vector<Monitor> monitors =
+      current_monitors(last_layout, ProgramWindowPlace{0, 0, screen.width, screen.height});
+  const std::optional<std::size_t> chosen = host.monitor ? find_monitor(monitors, *host.monitor) : std::nullopt;
+  std::optional<ScreenPoint> asked_point;
+  if (host.asked_place && !host.asked_place->from_right && !host.asked_place->from_bottom)
+    asked_point = ScreenPoint{host.asked_place->x, host.asked_place->y};
+  const Monitor& opening = monitors[opening_monitor(monitors, chosen, asked_point)];
+  if (host.scale_auto) {
+    // Under a manager, the part of the monitor where it places windows.
+    ScreenArea room = opening.area;
+    if (const std::optional<ScreenArea> work = read_work_area(); work && overlap(room, *work).width > 0)
+      room = overlap(room, *work);
+    set_window_scale(presentation, scale_to_fit(room));
+  } else if (const std::int32_t scale = fit_window_scale(presentation.window_scale, screen);
+             scale != presentation.window_scale) {
+    say_scale_taken(screen, presentation.window_scale, scale);
     set_window_scale(presentation, scale);
   }
   glutInitWindowSize(presentation.size_asked.width, presentation.size_asked.height);
+  // Centred on the monitor chosen, at the board's size, which it takes at its first frame.
+  if (chosen) {
+    const WindowSize board = window_size_for(presentation, largest_frame_size.width, largest_frame_size.height);
+    const ScreenPoint centre = centred_on(opening.area, board.width, board.height);
+    glutInitWindowPosition(centre.x, centre.y);
+    if (!host.asked_place) host.asked_place = AskedPlace{centre.x, centre.y, false, false};
+  }
   if (glutGet(GLUT_DISPLAY_MODE_POSSIBLE) == 0) {
     if (const char* shortage = shortage_of_resources(); shortage != nullptr)
       std::fprintf(stderr, "%s: the window's GL mode could not be looked for: %s\n", program_name, shortage);

@@ -3,8 +3,12 @@
 // a manager or without one, the close request and the window's destruction taken from the toolkit's
 // events, its exposures noted, and the screen saver held off in full screen.
 
+#include <time.h>
+
+#include <algorithm>
 #include <atomic>
 #include <optional>
+#include <string>
 
 #include "host/platform.h"
 // clang-format off
@@ -12,6 +16,7 @@
 #include <GL/glx.h>  // after Xlib, which the layer includes its own way
 #define KeyCode XKeyCode
 #include <X11/Xlibint.h>  // the hook on the toolkit's incoming events
+#include <X11/extensions/Xrandr.h>
 #include <X11/extensions/scrnsaver.h>
 #undef KeyCode
 // clang-format on
@@ -123,6 +128,50 @@ Bool convert_expose(Display* display, XEvent* event, xEvent* wire) {
   return keep;
 }
 
+// The window's WM_STATE as its manager set it: 1 normal, 3 iconic, 0 withdrawn; none when the
+// manager has set none, or has taken it away.
+std::optional<long> manager_state(Display* display, Window managed) {
+  const Atom wm_state = atom(display, "WM_STATE");
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::optional<long> state;
+  if (XGetWindowProperty(display, managed, wm_state, 0, 2, False, wm_state, &type, &format, &count, &after, &data) ==
+          Success &&
+      data != nullptr) {
+    if (format == 32 && count >= 1) state = *reinterpret_cast<long*>(data);
+    XFree(data);
+  }
+  return state;
+}
+
+// Waits, looking every 5 ms for at most a second, until `reached` holds of the window's WM_STATE.
+template <typename Reached>
+void wait_for_manager_state(Reached reached) {
+  for (int look = 0; look < 200 && !reached(manager_state(window_display, window)); ++look) {
+    timespec pause{0, 5'000'000};
+    nanosleep(&pause, nullptr);
+  }
+}
+
+bool window_manager_running(Display* display);
+
+// The toolkit maps the window as it makes it, before its size hints, class and icon are set, and a
+// manager that decides at the map (whether it floats, which actions it offers, by which class it goes)
+// never sees them. Once the manager has it, the window is withdrawn as ICCCM says, and mapped again
+// when the manager has let it go: the manager meets it anew, with all of them set. A manager that
+// does not answer within a second is not waited for longer.
+void meet_the_manager_again() {
+  XSync(window_display, False);
+  wait_for_manager_state([](std::optional<long> state) { return state && *state != 0; });
+  XWithdrawWindow(window_display, window, DefaultScreen(window_display));
+  XSync(window_display, False);
+  wait_for_manager_state([](std::optional<long> state) { return !state || *state == 0; });
+  XMapWindow(window_display, window);
+  XFlush(window_display);
+}
+
 }  // namespace
 
 void adopt_program_window(const std::vector<std::uint32_t>& icon, std::int32_t width, std::int32_t height) {
@@ -152,6 +201,7 @@ void adopt_program_window(const std::vector<std::uint32_t>& icon, std::int32_t w
                     reinterpret_cast<const unsigned char*>(items.data()), static_cast<int>(items.size()));
   }
   set_size_hints(true, width, height);
+  if (window_manager_running(window_display)) meet_the_manager_again();
 }
 
 void watch_close_requests(void (*on_close_request)()) {
@@ -196,9 +246,14 @@ ProgramWindowPlace read_window_place() {
     place.x = x;
     place.y = y;
   }
-  const int screen = DefaultScreen(window_display);
-  place.screen_width = DisplayWidth(window_display, screen);
-  place.screen_height = DisplayHeight(window_display, screen);
+  // The root's own size, not the connection's record of it, which only events bring up to date.
+  Window unused_root;
+  int root_x = 0, root_y = 0;
+  unsigned width = 0, height = 0, border = 0, depth = 0;
+  if (XGetGeometry(window_display, root, &unused_root, &root_x, &root_y, &width, &height, &border, &depth) != 0) {
+    place.screen_width = static_cast<std::int32_t>(width);
+    place.screen_height = static_cast<std::int32_t>(height);
+  }
   return place;
 }
 
@@ -207,15 +262,15 @@ namespace {
 // A window manager runs when the root's check window exists and names itself back. A manager that was
 // killed or quit leaves its properties on the root, naming a window that has gone: they count for
 // nothing, and neither does what its _NET_SUPPORTED says.
-bool window_manager_running() {
-  const Atom check = atom(window_display, "_NET_SUPPORTING_WM_CHECK");
-  const std::optional<Window> named = window_property(window_display, DefaultRootWindow(window_display), check);
-  return named && window_property(window_display, *named, check) == named;
+bool window_manager_running(Display* display) {
+  const Atom check = atom(display, "_NET_SUPPORTING_WM_CHECK");
+  const std::optional<Window> named = window_property(display, DefaultRootWindow(display), check);
+  return named && window_property(display, *named, check) == named;
 }
 
 // Whether a window manager runs and says it supports the request or state named.
 bool manager_supports(const char* request) {
-  if (!window_manager_running()) return false;
+  if (!window_manager_running(window_display)) return false;
   Atom type = None;
   int format = 0;
   unsigned long count = 0, after = 0;
@@ -275,22 +330,143 @@ void move_window(std::int32_t x, std::int32_t y) {
   XFlush(window_display);
 }
 
-bool window_manager_present() { return window_display != nullptr && window_manager_running(); }
+namespace {
 
-void enter_full_screen() {
+// The toolkit's connection once the window exists; before, one opened for the question and closed
+// after it, on which errors pass unseen.
+class QueryDisplay {
+ public:
+  QueryDisplay() : display_(window_display) {
+    if (display_ != nullptr) return;
+    display_ = XOpenDisplay(nullptr);
+    if (display_ != nullptr) slot_ = ignore_protocol_errors(display_);
+    own_ = display_ != nullptr;
+  }
+  ~QueryDisplay() {
+    if (!own_) return;
+    XSync(display_, False);
+    stop_ignoring_errors(slot_);
+    XCloseDisplay(display_);
+  }
+  QueryDisplay(const QueryDisplay&) = delete;
+  QueryDisplay& operator=(const QueryDisplay&) = delete;
+  Display* get() const { return display_; }
+
+ private:
+  Display* display_ = nullptr;
+  bool own_ = false;
+  int slot_ = -1;
+};
+
+}  // namespace
+
+bool window_manager_present() {
+  const QueryDisplay display;
+  return display.get() != nullptr && window_manager_running(display.get());
+}
+
+std::optional<ScreenLayout> read_screen_layout() {
+  const QueryDisplay query;
+  Display* display = query.get();
+  if (display == nullptr) return std::nullopt;
+  const Window root = DefaultRootWindow(display);
+  ScreenLayout layout;
+  // The root's own geometry, not the connection's record of it, which only events bring up to date.
+  Window unused_root;
+  int x = 0, y = 0;
+  unsigned width = 0, height = 0, border = 0, depth = 0;
+  if (XGetGeometry(display, root, &unused_root, &x, &y, &width, &height, &border, &depth) == 0) return std::nullopt;
+  layout.width = static_cast<std::int32_t>(width);
+  layout.height = static_cast<std::int32_t>(height);
+  // Whether the display lists monitors (RandR 1.5) is asked once: the server does not change.
+  static const bool lists_monitors = [display] {
+    int event_base = 0, error_base = 0, major = 0, minor = 0;
+    return XRRQueryExtension(display, &event_base, &error_base) && XRRQueryVersion(display, &major, &minor) &&
+           (major > 1 || (major == 1 && minor >= 5));
+  }();
+  if (lists_monitors) {
+    int count = 0;
+    if (XRRMonitorInfo* monitors = XRRGetMonitors(display, root, True, &count); monitors != nullptr) {
+      for (int i = 0; i < count; ++i) {
+        char* name = XGetAtomName(display, monitors[i].name);
+        layout.monitors.push_back(Monitor{name != nullptr ? name : std::to_string(i + 1),
+                                          ScreenArea{monitors[i].x, monitors[i].y, monitors[i].width,
+                                                     monitors[i].height},
+                                          monitors[i].primary != 0});
+        if (name != nullptr) XFree(name);
+      }
+      XRRFreeMonitors(monitors);
+    }
+  }
+  if (layout.monitors.empty()) layout.monitors.push_back(Monitor{"screen", ScreenArea{0, 0, layout.width, layout.height}, true});
+  return layout;
+}
+
+std::optional<ScreenArea> read_work_area() {
+  const QueryDisplay query;
+  Display* display = query.get();
+  if (display == nullptr || !window_manager_running(display)) return std::nullopt;
+  const Window root = DefaultRootWindow(display);
+  long desktop = 0;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, root, atom(display, "_NET_CURRENT_DESKTOP"), 0, 1, False, XA_CARDINAL, &type,
+                         &format, &count, &after, &data) == Success &&
+      data != nullptr) {
+    if (format == 32 && count == 1) desktop = *reinterpret_cast<long*>(data);
+    XFree(data);
+  }
+  data = nullptr;
+  std::optional<ScreenArea> area;
+  if (XGetWindowProperty(display, root, atom(display, "_NET_WORKAREA"), 0, 4096, False, XA_CARDINAL, &type, &format,
+                         &count, &after, &data) == Success &&
+      data != nullptr) {
+    const auto* values = reinterpret_cast<const long*>(data);
+    const unsigned long first = static_cast<unsigned long>(desktop) * 4;
+    if (format == 32 && desktop >= 0 && first + 4 <= count)
+      area = ScreenArea{static_cast<std::int32_t>(values[first]), static_cast<std::int32_t>(values[first + 1]),
+                        static_cast<std::int32_t>(values[first + 2]), static_cast<std::int32_t>(values[first + 3])};
+    XFree(data);
+  }
+  if (area && (area->width <= 0 || area->height <= 0)) area.reset();
+  return area;
+}
+
+void enter_full_screen(const ScreenArea& monitor, std::size_t monitor_index, std::size_t monitor_count) {
   if (window_display == nullptr) return;
   const Atom state = atom(window_display, "_NET_WM_STATE");
   const Atom full_screen = atom(window_display, "_NET_WM_STATE_FULLSCREEN");
   if (manager_supports("_NET_WM_STATE_FULLSCREEN")) {
+    if (monitor_count > 1 && manager_supports("_NET_WM_FULLSCREEN_MONITORS")) {
+      // The monitor's number in RandR's list, which is also its number as Xinerama counts them.
+      XEvent event{};
+      event.xclient.type = ClientMessage;
+      event.xclient.window = window;
+      event.xclient.message_type = atom(window_display, "_NET_WM_FULLSCREEN_MONITORS");
+      event.xclient.format = 32;
+      for (int edge = 0; edge < 4; ++edge) event.xclient.data.l[edge] = static_cast<long>(monitor_index);
+      event.xclient.data.l[4] = 1;  // asked for by the application
+      XSendEvent(window_display, DefaultRootWindow(window_display), False,
+                 SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    } else if (monitor_count > 1) {
+      // A manager makes a window full screen on the monitor it is on.
+      Window unused_root;
+      int x = 0, y = 0;
+      unsigned width = 0, height = 0, border = 0, depth = 0;
+      if (XGetGeometry(window_display, window, &unused_root, &x, &y, &width, &height, &border, &depth) != 0)
+        move_window(monitor.x + (monitor.width - static_cast<std::int32_t>(width)) / 2,
+                    monitor.y + (monitor.height - static_cast<std::int32_t>(height)) / 2);
+    }
     ask_for_state(true, "_NET_WM_STATE_FULLSCREEN");
   } else {
-    // No manager to ask: the window covers the screen itself, above the others. The state is written
+    // No manager to ask: the window covers the monitor itself, above the others. The state is written
     // on the window all the same, so that a manager started later keeps it full screen.
     XChangeProperty(window_display, window, state, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&full_screen), 1);
-    const int screen = DefaultScreen(window_display);
-    XMoveResizeWindow(window_display, window, 0, 0, static_cast<unsigned>(DisplayWidth(window_display, screen)),
-                      static_cast<unsigned>(DisplayHeight(window_display, screen)));
+    XMoveResizeWindow(window_display, window, monitor.x, monitor.y, static_cast<unsigned>((std::max)(1, monitor.width)),
+                      static_cast<unsigned>((std::max)(1, monitor.height)));
     XRaiseWindow(window_display, window);
   }
   XFlush(window_display);

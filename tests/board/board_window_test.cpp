@@ -172,11 +172,14 @@ class BoardOptions : public BoardWindowTest {
   // test's clock slows the program's sleeps with it, or when the machine is busy: so look again
   // through the whole second, and judge the last frame of it only when none was the golden one.
   // Each block of `scale` pixels square must be of one colour.
-  ::testing::AssertionResult shows_golden_at(const std::string& name, const std::string& time, int scale = 1) {
+  // `part`, when given, is where in the window the picture lies.
+  ::testing::AssertionResult shows_golden_at(const std::string& name, const std::string& time, int scale = 1,
+                                             std::optional<WindowGeometry> part = std::nullopt) {
     const std::optional<Image> golden = golden_picture(name);
     std::optional<Image> last;
     for (const auto deadline = Clock::now() + 20s; Clock::now() < deadline; std::this_thread::sleep_for(50ms)) {
-      const std::optional<Image> image = unscaled(client.capture(window), scale);
+      const std::optional<Image> image = unscaled(
+          part ? client.capture(window, part->x, part->y, part->width, part->height) : client.capture(window), scale);
       if (!image)
         return ::testing::AssertionFailure()
                << "a block of " << scale << " x " << scale << " pixels is not of one colour";
@@ -228,6 +231,31 @@ TEST_F(BoardOptions, AtScaleTwoEachPixelIsATwoByTwoBlockAndFullScreenComesBackTo
     const auto board = unscaled(shown, 2);
     return board && read_row(*board, 22, white) == "Judete  25 / 40";
   }));
+}
+
+// The whole-scale step on 1920 x 1080: the golden picture at 1280 x 960 from (320, 60), every board
+// pixel an exact 2 x 2 block, on black all round.
+TEST_F(BoardOptions, TheWholeScaleStepIsTheGoldenPictureInTwoByTwoBlocksCentredOnBlack) {
+  process = std::make_unique<ChildProcess>(
+      std::vector<std::string>{ELECTION_BOARD, "--full-screen=integer", "--at", "2000-11-26 22:30:00", "--speed", "0.1"},
+      std::vector<std::string>{"TZ=UTC"});
+  const auto found = client.find_window("Untitled");
+  ASSERT_TRUE(found) << process->standard_error();
+  window = *found;
+  ASSERT_TRUE(client.wait_for_size(window, 1920, 1080));
+  // Placed for the whole-scale step at last: the frame's white outline from (320, 60) to (1599, 1019).
+  ASSERT_TRUE(client.wait_until_shown(window, [](const Image& image) {
+    return image.width == 1920 && image.at(319, 540) == 0 && image.at(320, 540) == white &&
+           image.at(1599, 540) == white && image.at(1600, 540) == 0 && image.at(960, 59) == 0 &&
+           image.at(960, 60) == white;
+  }));
+  EXPECT_TRUE(shows_golden_at(half_past_ten, "22:30:00", 2, WindowGeometry{320, 60, 1280, 960}));
+  const Image shown = client.capture(window);
+  int lit_outside = 0;
+  for (int y = 0; y < shown.height; ++y)
+    for (int x = 0; x < shown.width; ++x)
+      if ((x < 320 || x >= 1600 || y < 60 || y >= 1020) && shown.at(x, y) != 0) ++lit_outside;
+  EXPECT_EQ(lit_outside, 0) << "pixels not black around the picture";
 }
 
 // A scale the screen cannot hold falls to the largest that fits, and the error output says so.

@@ -50,6 +50,7 @@ TEST(CommandLine, Table) {
       {{"--full-screen=aspect-smooth"}, Action::run, aspect_smooth, ""},
       {{"--full-screen=stretched"}, Action::run, stretched, ""},
       {{"--full-screen=smooth"}, Action::run, smooth, ""},
+      {{"--full-screen=integer"}, Action::run, FullScreenStep{FullscreenMode::integer, false}, ""},
       {{"--full-screen=smooth", "--full-screen"}, Action::run, aspect, ""},  // the last one counts
       // The toolkit's options and their values are the toolkit's; the place -geometry asks for is kept,
       // a negative offset counted from the screen's far edge.
@@ -88,11 +89,11 @@ TEST(CommandLine, Table) {
       {{"--full-screen="},
        Action::usage_error,
        std::nullopt,
-       "--full-screen takes aspect, aspect-smooth, stretched or smooth, not \"\""},
+       "--full-screen takes aspect, aspect-smooth, stretched, smooth or integer, not \"\""},
       {{"--full-screen=wide"},
        Action::usage_error,
        std::nullopt,
-       "--full-screen takes aspect, aspect-smooth, stretched or smooth, not \"wide\""},
+       "--full-screen takes aspect, aspect-smooth, stretched, smooth or integer, not \"wide\""},
       {{"--full-screenx"}, Action::usage_error, std::nullopt, "unknown option \"--full-screenx\""},
       {{"-help"}, Action::usage_error, std::nullopt, "unknown option \"-help\""},
   };
@@ -118,10 +119,14 @@ TEST(CommandLine, BoardOptionsTable) {
     std::optional<long double> speed = std::nullopt;
     std::int32_t scale = 1;
     bool power_save = false;
+    std::optional<LocalMoment> from = std::nullopt;
+    bool scale_auto = false;
+    std::optional<std::string> monitor = std::nullopt;
   };
   const std::string at_takes = "--at takes [YYYY-MM-DD ]HH:MM[:SS], a local date and time of day";
   const std::string speed_takes = "--speed takes a decimal number from 0.1 to 3600";
-  const std::string scale_takes = "--scale takes a whole number from 1 to 8";
+  const std::string scale_takes = "--scale takes a whole number from 1 to 8, or auto";
+  const std::string from_takes = "--from takes [YYYY-MM-DD ]HH:MM[:SS], a local date and time of day";
   const Case cases[] = {
       {{"--at", "20:00"}, "", LocalMoment{std::nullopt, 20, 0, 0}},
       {{"--at=9:05:07"}, "", LocalMoment{std::nullopt, 9, 5, 7}},
@@ -167,6 +172,27 @@ TEST(CommandLine, BoardOptionsTable) {
       {{"--scale", "0"}, scale_takes + ", not \"0\""},
       {{"--scale", "9"}, scale_takes + ", not \"9\""},
       {{"--power-save=yes"}, "unknown option \"--power-save=yes\""},
+      // --from: the wall-clock moment at which the board's clock reads --at's; like --at, and only with it.
+      {{"--from", "2000-11-26", "20:55", "--at=21:00"},
+       "",
+       LocalMoment{std::nullopt, 21, 0, 0},
+       std::nullopt,
+       1,
+       false,
+       LocalMoment{Date{2000, 11, 26}, 20, 55, 0}},
+      {{"--at", "21:00", "--from=8:00:30"}, "", LocalMoment{std::nullopt, 21, 0, 0}, std::nullopt, 1, false,
+       LocalMoment{std::nullopt, 8, 0, 30}},
+      {{"--from", "20:00"}, "--from takes effect with --at: it is the moment at which the board's clock reads --at's"},
+      {{"--at", "21:00", "--from", "24:00"}, from_takes + ", not \"24:00\""},
+      {{"--at", "21:00", "--from"}, from_takes + ", and nothing came after it"},
+      // --scale auto, and a monitor by name or number: which names one is the display's to say.
+      {{"--scale", "auto"}, "", std::nullopt, std::nullopt, 1, false, std::nullopt, true},
+      {{"--scale=auto", "--scale", "3"}, "", std::nullopt, std::nullopt, 3},  // the last one counts
+      {{"--scale", "Auto"}, scale_takes + ", not \"Auto\""},
+      {{"--monitor", "DP-1"}, "", std::nullopt, std::nullopt, 1, false, std::nullopt, false, "DP-1"},
+      {{"--monitor=2"}, "", std::nullopt, std::nullopt, 1, false, std::nullopt, false, "2"},
+      {{"--monitor="}, "--monitor takes a monitor's name or its number from 1, not \"\""},
+      {{"--monitor"}, "--monitor takes a monitor's name or its number from 1, and nothing came after it"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(shown(c.arguments));
@@ -178,6 +204,9 @@ TEST(CommandLine, BoardOptionsTable) {
     EXPECT_EQ(line.speed, c.speed);
     EXPECT_EQ(line.scale, c.scale);
     EXPECT_EQ(line.power_save, c.power_save);
+    EXPECT_EQ(line.from, c.from);
+    EXPECT_EQ(line.scale_auto, c.scale_auto);
+    EXPECT_EQ(line.monitor, c.monitor);
   }
 }
 

@@ -241,6 +241,20 @@ TEST_P(OnDesktop, HoldsItsSizeAgainstAMaximiseAndAResize) {
   EXPECT_TRUE(shows_the_frame("after-resize"));
 }
 
+// The manager met the window with its fixed size already set: where it says what it offers for the
+// window, resizing and maximising are not among it, and closing is.
+TEST_P(OnDesktop, TheManagerOffersNoResizingOrMaximising) {
+  const std::vector<std::string> actions = client.atom_names(window, "_NET_WM_ALLOWED_ACTIONS");
+  if (actions.empty()) GTEST_SKIP() << GetParam().name << " does not say what it offers";
+  const auto offers = [&](const char* action) {
+    return std::find(actions.begin(), actions.end(), action) != actions.end();
+  };
+  EXPECT_FALSE(offers("_NET_WM_ACTION_RESIZE"));
+  EXPECT_FALSE(offers("_NET_WM_ACTION_MAXIMIZE_HORZ"));
+  EXPECT_FALSE(offers("_NET_WM_ACTION_MAXIMIZE_VERT"));
+  EXPECT_TRUE(offers("_NET_WM_ACTION_CLOSE"));
+}
+
 TEST_P(OnDesktop, StepsThroughEveryFullScreenStepAndBackToWhereItWas) {
   const WindowGeometry before = client.geometry(window), screen_size = client.screen_size();
   for (const FullScreenStep& step : full_screen_steps(screen, screen_size)) {

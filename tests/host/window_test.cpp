@@ -348,7 +348,7 @@ TEST(ProgramCommandLine, HelpAndVersionEndWithZeroAndABadOptionOrValueWithTwoThe
       {{"--help"}, 0, "Usage: election-board [--full-screen[=STEP]]", ""},
       {{"--version"}, 0, "election-board ", ""},
       {{"--bogus"}, 2, "", "unknown option \"--bogus\""},
-      {{"--full-screen=wide"}, 2, "", "--full-screen takes aspect, aspect-smooth, stretched or smooth, not \"wide\""},
+      {{"--full-screen=wide"}, 2, "", "--full-screen takes aspect, aspect-smooth, stretched, smooth or integer, not \"wide\""},
       // Bad values of the board's options: the option and what it takes, and no window (DISPLAY names
       // no display, so a program that went on to open one would end with 1).
       {{"--at", "25:00"}, 2, "", "--at takes [YYYY-MM-DD ]HH:MM[:SS], a local date and time of day, not \"25:00\""},
@@ -359,9 +359,11 @@ TEST(ProgramCommandLine, HelpAndVersionEndWithZeroAndABadOptionOrValueWithTwoThe
       {{"--speed", "-1"}, 2, "", "--speed takes a decimal number from 0.1 to 3600, not \"-1\""},
       {{"--speed", "1e9"}, 2, "", "--speed takes a decimal number from 0.1 to 3600, not \"1e9\""},
       {{"--speed", "abc"}, 2, "", "--speed takes a decimal number from 0.1 to 3600, not \"abc\""},
-      {{"--scale", "-1"}, 2, "", "--scale takes a whole number from 1 to 8, not \"-1\""},
-      {{"--scale", "2.5"}, 2, "", "--scale takes a whole number from 1 to 8, not \"2.5\""},
-      {{"--scale", "two"}, 2, "", "--scale takes a whole number from 1 to 8, not \"two\""},
+      {{"--scale", "-1"}, 2, "", "--scale takes a whole number from 1 to 8, or auto, not \"-1\""},
+      {{"--scale", "2.5"}, 2, "", "--scale takes a whole number from 1 to 8, or auto, not \"2.5\""},
+      {{"--scale", "two"}, 2, "", "--scale takes a whole number from 1 to 8, or auto, not \"two\""},
+      {{"--from", "20:00"}, 2, "", "--from takes effect with --at"},
+      {{"--at", "21:00", "--from", "20:60"}, 2, "", "--from takes [YYYY-MM-DD ]HH:MM[:SS], a local date"},
       // The toolkit's options without their value, before any connection opens.
       {{"-display"}, 2, "", "-display takes a display name, and nothing came after it"},
       {{"-geometry"}, 2, "", "-geometry takes [=][WIDTHxHEIGHT][{+-}X{+-}Y], and nothing came after it"},

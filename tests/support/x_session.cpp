@@ -277,7 +277,8 @@ XClient::XClient(const std::string& display_name) {
 
 XClient::~XClient() { XCloseDisplay(display_); }
 
-std::optional<XWindow> XClient::find_window(const std::string& title, std::chrono::milliseconds timeout) {
+std::optional<XWindow> XClient::find_window(const std::string& title, std::chrono::milliseconds timeout,
+                                            XWindow other_than) {
   const auto deadline = Clock::now() + timeout;
   std::function<std::optional<Window>(Window)> search = [&](Window parent) -> std::optional<Window> {
     Window root, parent_of, *children = nullptr;
@@ -288,7 +289,7 @@ std::optional<XWindow> XClient::find_window(const std::string& title, std::chron
       char* name = nullptr;
       XWindowAttributes attributes;
       if (XFetchName(display_, children[i], &name) != 0 && name != nullptr) {
-        if (title == name && XGetWindowAttributes(display_, children[i], &attributes) != 0 &&
+        if (title == name && children[i] != other_than && XGetWindowAttributes(display_, children[i], &attributes) != 0 &&
             attributes.map_state == IsViewable)
           found = children[i];
         XFree(name);

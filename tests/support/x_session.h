@@ -87,8 +87,10 @@ class XClient {
   XClient(const XClient&) = delete;
   XClient& operator=(const XClient&) = delete;
 
-  // A mapped window whose WM_NAME is `title`, searched through the whole tree.
-  std::optional<XWindow> find_window(const std::string& title, std::chrono::milliseconds timeout = 5s);
+  // A mapped window whose WM_NAME is `title`, searched through the whole tree; one other than
+  // `other_than` where that is given.
+  std::optional<XWindow> find_window(const std::string& title, std::chrono::milliseconds timeout = 5s,
+                                     XWindow other_than = 0);
   bool window_gone(XWindow window, std::chrono::milliseconds timeout);
   WindowGeometry geometry(XWindow window);
   // Waits until the client area has the size; false on timeout.

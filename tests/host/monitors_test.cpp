@@ -1,0 +1,68 @@
+// Which monitor a choice names, which one the window opens on and fills, and the scale that fits one.
+
+#include "host/monitors.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Two monitors side by side, as `xrandr --setmonitor` makes them, the right one primary.
+const std::vector<Monitor> two = {
+    {"left", {0, 0, 1920, 1080}, false},
+    {"right", {1920, 0, 1280, 1024}, true},
+};
+
+TEST(Monitors, AChoiceIsANameOrElseANumberFromOne) {
+  const std::vector<Monitor> named_two = {{"2", {0, 0, 800, 600}, false}, {"DP-1", {800, 0, 800, 600}, false}};
+  struct Case {
+    const std::vector<Monitor>& monitors;
+    const char* choice;
+    std::optional<std::size_t> found;
+  };
+  const Case cases[] = {
+      {two, "left", 0},     {two, "right", 1},         {two, "1", 0},      {two, "2", 1},
+      {two, "3", {}},       {two, "0", {}},            {two, "01", {}},    {two, "", {}},
+      {two, "Left", {}},    {two, "99999999999", {}},  {named_two, "2", 0}, {named_two, "1", 0},
+      {named_two, "DP-1", 1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(find_monitor(c.monitors, c.choice), c.found) << c.choice;
+  EXPECT_EQ(monitor_list_text(two), "the monitors are 1 \"left\" 1920x1080+0+0, 2 \"right\" 1280x1024+1920+0");
+}
+
+TEST(Monitors, APointIsOnTheMonitorThatHoldsItOrElseTheNearest) {
+  EXPECT_EQ(monitor_holding(two, 0, 0), 0u);
+  EXPECT_EQ(monitor_holding(two, 1919, 1079), 0u);
+  EXPECT_EQ(monitor_holding(two, 1920, 0), 1u);
+  EXPECT_EQ(monitor_holding(two, 2500, 1050), 1u) << "below the shorter monitor, nearest to it";
+  EXPECT_EQ(monitor_holding(two, -50, 500), 0u);
+  EXPECT_EQ(monitor_holding({}, 10, 10), 0u);
+
+  EXPECT_EQ(opening_monitor(two, 0, ScreenPoint{2000, 0}), 0u) << "the one chosen first";
+  EXPECT_EQ(opening_monitor(two, std::nullopt, ScreenPoint{10, 10}), 0u) << "then the place asked for";
+  EXPECT_EQ(opening_monitor(two, std::nullopt, std::nullopt), 1u) << "then the primary one";
+  EXPECT_EQ(centred_on(two[1].area, 640, 480), (ScreenPoint{1920 + 320, 272}));
+
+  // Full screen: the monitor chosen while it is there, else the one under the window's centre.
+  EXPECT_EQ(full_screen_monitor(two, "right", 100, 100), 1u);
+  EXPECT_EQ(full_screen_monitor(two, "gone", 100, 100), 0u);
+  EXPECT_EQ(full_screen_monitor(two, std::nullopt, 2000, 100), 1u);
+  EXPECT_EQ(refilled_monitor(two, "right"), 1u);
+  EXPECT_EQ(refilled_monitor(two, "unplugged"), 0u);
+}
+
+TEST(Monitors, TheScaleThatFitsIsTheLargestWholeOneOfTheBoardsScreen) {
+  struct Case {
+    ScreenArea area;
+    std::int32_t scale;
+  };
+  const Case cases[] = {
+      {{0, 0, 1280, 1024}, 2}, {{0, 0, 3840, 2160}, 4}, {{0, 0, 1920, 1080}, 2}, {{0, 0, 1279, 1024}, 1},
+      {{0, 0, 640, 480}, 1},   {{0, 0, 320, 200}, 1},   {{0, 0, 7680, 4320}, 8}, {{0, 0, 15360, 8640}, 8},
+  };
+  for (const Case& c : cases) EXPECT_EQ(scale_to_fit(c.area), c.scale) << c.area.width << " x " << c.area.height;
+  // A monitor within a manager's work area, less its panels.
+  EXPECT_EQ(overlap(ScreenArea{1920, 0, 1280, 1024}, ScreenArea{0, 30, 3200, 994}), (ScreenArea{1920, 30, 1280, 994}));
+  EXPECT_EQ(overlap(ScreenArea{0, 0, 100, 100}, ScreenArea{200, 0, 10, 10}), ScreenArea{});
+}
+
+}  // namespace
