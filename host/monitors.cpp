@@ -98,3 +98,26 @@ std::size_t refilled_monitor(const std::vector<Monitor>& monitors, const std::st
     if (monitors[i].name == filled) return i;
   return 0;
 }
+
+ScreenChangeSteps plan_screen_change(const Presentation& presentation, const ScreenLayout& layout,
+                                     ScreenPoint window_centre, bool scale_auto, std::int32_t asked_scale) {
+  ScreenChangeSteps steps;
+  if (presentation.fullscreen_mode != FullscreenMode::windowed) {
+    steps.refill = refilled_monitor(layout.monitors, presentation.full_screen_monitor);
+    return steps;
+  }
+  const std::int32_t scale =
+      scale_auto ? scale_to_fit(layout.monitors.empty()
+                                    ? ScreenArea{0, 0, layout.width, layout.height}
+                                    : layout.monitors[monitor_holding(layout.monitors, window_centre.x,
+                                                                      window_centre.y)]
+                                          .area)
+                 : fit_window_scale(asked_scale, WindowSize{layout.width, layout.height});
+  if (scale != presentation.window_scale) {
+    steps.new_scale = scale;
+    steps.say_scale = !scale_auto && scale < asked_scale;
+  } else {
+    steps.bring_on_screen = true;
+  }
+  return steps;
+}

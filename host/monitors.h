@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+struct Presentation;
+
 // A point of the screen, in screen pixels.
 struct ScreenPoint {
   std::int32_t x = 0, y = 0;
@@ -68,3 +70,18 @@ std::size_t full_screen_monitor(const std::vector<Monitor>& monitors, const std:
 // The monitor a full-screen window fills again after the screen changed: the one of that name, or
 // the first if it has gone.
 std::size_t refilled_monitor(const std::vector<Monitor>& monitors, const std::string& filled);
+
+// What the window does when the screen has changed and no window manager is there to do it.
+struct ScreenChangeSteps {
+  std::optional<std::size_t> refill;      // full screen: fill this monitor again
+  std::optional<std::int32_t> new_scale;  // in the window: take this scale, which asks for its size
+  bool say_scale = false;                 // ... smaller than --scale asked for: say so, as at start
+  bool bring_on_screen = false;           // in the window, at its scale: brought wholly onto the screen
+};
+
+// In full screen, the monitor it filled, by name, or the first where that has gone. In the window, the
+// scale that still fits: the largest up to --scale's (`asked_scale`) on the screen, or with
+// `scale_auto` the largest for the monitor that holds the window's centre; where it keeps its scale it
+// is only brought onto the screen, since its reshape does that otherwise.
+ScreenChangeSteps plan_screen_change(const Presentation& presentation, const ScreenLayout& layout,
+                                     ScreenPoint window_centre, bool scale_auto, std::int32_t asked_scale);

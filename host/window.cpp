@@ -186,25 +186,23 @@ void follow_screen_changes() {
   Host& host = *window_host;
   Presentation& presentation = host.presentation;
   const ProgramWindowPlace place = read_window_place();
+  const ScreenChangeSteps steps = plan_screen_change(
+      presentation, *last_layout,
+      ScreenPoint{place.x + presentation.window_width / 2, place.y + presentation.window_height / 2},
+      host.scale_auto, host.asked_scale);
   const std::vector<Monitor>& monitors = last_layout->monitors;
-  if (presentation.fullscreen_mode != FullscreenMode::windowed) {
-    const std::size_t filled = refilled_monitor(monitors, presentation.full_screen_monitor);
-    enter_full_screen(monitors[filled].area, filled, monitors.size());
-    presentation.full_screen_monitor = monitors[filled].name;
-    return;
+  if (steps.refill && *steps.refill < monitors.size()) {
+    enter_full_screen(monitors[*steps.refill].area, *steps.refill, monitors.size());
+    presentation.full_screen_monitor = monitors[*steps.refill].name;
   }
-  const WindowSize screen{last_layout->width, last_layout->height};
-  const std::size_t own = monitor_holding(monitors, place.x + presentation.window_width / 2,
-                                          place.y + presentation.window_height / 2);
-  const std::int32_t scale =
-      host.scale_auto ? scale_to_fit(monitors[own].area) : fit_window_scale(host.asked_scale, screen);
-  if (scale != presentation.window_scale) {
-    if (!host.scale_auto && scale < host.asked_scale) say_scale_taken(screen, host.asked_scale, scale);
-    presentation.window_scale = scale;
+  if (steps.say_scale)
+    say_scale_taken(WindowSize{last_layout->width, last_layout->height}, host.asked_scale, *steps.new_scale);
+  if (steps.new_scale) {
+    presentation.window_scale = *steps.new_scale;
     note_window_exposed(presentation);  // the next presentation asks for the size at the new scale
-    return;  // its reshape brings the window onto the screen
   }
-  place_window(std::nullopt, WindowSize{presentation.window_width, presentation.window_height});
+  if (steps.bring_on_screen)
+    place_window(std::nullopt, WindowSize{presentation.window_width, presentation.window_height});
 }
 
 // The texture of the frame shown, as uploaded.

@@ -78,9 +78,17 @@ void ask_for_state(bool add, const char* state, const char* other_state = nullpt
 }
 
 void set_size_hints(bool fixed, int width, int height) {
-  XSizeHints hints{};
+  // A place asked for (-geometry, --monitor) stays asked for: a manager that places windows itself
+  // honours only a place the hints give.
+  XSizeHints hints{}, before{};
+  long supplied = 0;
+  if (XGetWMNormalHints(window_display, window, &before, &supplied) != 0 && (before.flags & (USPosition | PPosition))) {
+    hints.flags = before.flags & (USPosition | PPosition);
+    hints.x = before.x;
+    hints.y = before.y;
+  }
   if (fixed) {
-    hints.flags = PSize | PMinSize | PMaxSize;
+    hints.flags |= PSize | PMinSize | PMaxSize;
     hints.width = hints.min_width = hints.max_width = width;
     hints.height = hints.min_height = hints.max_height = height;
   }
@@ -439,6 +447,15 @@ void enter_full_screen(const ScreenArea& monitor, std::size_t monitor_index, std
   const Atom state = atom(window_display, "_NET_WM_STATE");
   const Atom full_screen = atom(window_display, "_NET_WM_STATE_FULLSCREEN");
   if (manager_supports("_NET_WM_STATE_FULLSCREEN")) {
+    // A manager makes a window full screen on the monitor it is on: it goes there first.
+    Window unused_root;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    if (monitor_count > 1 &&
+        XGetGeometry(window_display, window, &unused_root, &x, &y, &width, &height, &border, &depth) != 0)
+      move_window(monitor.x + (monitor.width - static_cast<std::int32_t>(width)) / 2,
+                  monitor.y + (monitor.height - static_cast<std::int32_t>(height)) / 2);
+    ask_for_state(true, "_NET_WM_STATE_FULLSCREEN");
     if (monitor_count > 1 && manager_supports("_NET_WM_FULLSCREEN_MONITORS")) {
       // The monitor's number in RandR's list, which is also its number as Xinerama counts them.
       XEvent event{};
@@ -450,16 +467,7 @@ void enter_full_screen(const ScreenArea& monitor, std::size_t monitor_index, std
       event.xclient.data.l[4] = 1;  // asked for by the application
       XSendEvent(window_display, DefaultRootWindow(window_display), False,
                  SubstructureRedirectMask | SubstructureNotifyMask, &event);
-    } else if (monitor_count > 1) {
-      // A manager makes a window full screen on the monitor it is on.
-      Window unused_root;
-      int x = 0, y = 0;
-      unsigned width = 0, height = 0, border = 0, depth = 0;
-      if (XGetGeometry(window_display, window, &unused_root, &x, &y, &width, &height, &border, &depth) != 0)
-        move_window(monitor.x + (monitor.width - static_cast<std::int32_t>(width)) / 2,
-                    monitor.y + (monitor.height - static_cast<std::int32_t>(height)) / 2);
     }
-    ask_for_state(true, "_NET_WM_STATE_FULLSCREEN");
   } else {
     // No manager to ask: the window covers the monitor itself, above the others. The state is written
     // on the window all the same, so that a manager started later keeps it full screen.

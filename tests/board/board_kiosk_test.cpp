@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <optional>
@@ -152,23 +153,27 @@ TEST_F(KioskBoard, OnTwoMonitorsFullScreenFillsOneAndTheWindowComesBackWhereItWa
   }
 }
 
-// The same under window managers that place and fill the window themselves.
+// The same under window managers that place and fill the window themselves: openbox and i3, or the
+// one ELECTION_DESKTOP_COMMAND starts (./dev check-desktops names each of its managers so).
 TEST_F(KioskBoard, OnTwoMonitorsAManagerIsAskedToFillTheMonitorChosen) {
   serve("3840x1080");
   two_monitors();
   ManagerHome home;
   struct Case {
-    const char* name;
+    std::string name;
     std::vector<std::string> manager;
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {"openbox", {"openbox", "--sm-disable"}},
       {"i3", {"i3", "-c", home.path() + "/i3.conf"}},
   };
+  if (const char* command = std::getenv("ELECTION_DESKTOP_COMMAND"); command != nullptr && *command != '\0')
+    cases = {{std::getenv("ELECTION_DESKTOP") != nullptr ? std::getenv("ELECTION_DESKTOP") : command,
+              {"sh", "-c", std::string("exec ") + command}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto manager = std::make_unique<ChildProcess>(
-        c.manager, std::vector<std::string>{"HOME=" + home.path(), "DISPLAY=" + server->display_name()});
+        c.manager, std::vector<std::string>{"HOME=" + home.path(), "DISPLAY=" + server->display_name()}, "", true);
     ASSERT_TRUE(client->wait_for_window_manager_ready());
     for (const char* monitor : {"right", "left"}) {
       SCOPED_TRACE(monitor);

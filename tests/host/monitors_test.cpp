@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "host/presentation.h"
+
 namespace {
 
 // Two monitors side by side, as `xrandr --setmonitor` makes them, the right one primary.
@@ -63,6 +65,37 @@ TEST(Monitors, TheScaleThatFitsIsTheLargestWholeOneOfTheBoardsScreen) {
   // A monitor within a manager's work area, less its panels.
   EXPECT_EQ(overlap(ScreenArea{1920, 0, 1280, 1024}, ScreenArea{0, 30, 3200, 994}), (ScreenArea{1920, 30, 1280, 994}));
   EXPECT_EQ(overlap(ScreenArea{0, 0, 100, 100}, ScreenArea{200, 0, 10, 10}), ScreenArea{});
+}
+
+// A screen that changed, with no manager to follow it: full screen fills its monitor again, or the
+// first; a window takes the scale that still fits, saying so only when --scale asked for more, or is
+// only brought onto the screen.
+TEST(Monitors, AChangedScreenIsFilledAgainOrFitWithTheScaleThatStillFits) {
+  Presentation full;
+  full.fullscreen_mode = FullscreenMode::aspect_kept;
+  full.full_screen_monitor = "right";
+  EXPECT_EQ(plan_screen_change(full, ScreenLayout{3840, 1080, two}, {100, 100}, false, 1).refill, 1u);
+  EXPECT_EQ(plan_screen_change(full, ScreenLayout{1920, 1080, {two[0]}}, {100, 100}, false, 1).refill, 0u);
+
+  const ScreenLayout small{1920, 1080, {{"screen", {0, 0, 1920, 1080}, true}}};
+  const ScreenLayout large{3840, 2160, {{"screen", {0, 0, 3840, 2160}, true}}};
+  Presentation scaled;
+  scaled.window_scale = 4;
+  ScreenChangeSteps steps = plan_screen_change(scaled, small, {1280, 1160}, false, 4);
+  EXPECT_FALSE(steps.refill);
+  EXPECT_EQ(steps.new_scale, 2);
+  EXPECT_TRUE(steps.say_scale);
+  EXPECT_FALSE(steps.bring_on_screen);
+  scaled.window_scale = 2;
+  steps = plan_screen_change(scaled, large, {640, 480}, false, 4);
+  EXPECT_EQ(steps.new_scale, 4) << "its own scale again";
+  EXPECT_FALSE(steps.say_scale);
+  steps = plan_screen_change(scaled, large, {640, 480}, false, 2);
+  EXPECT_FALSE(steps.new_scale);
+  EXPECT_TRUE(steps.bring_on_screen);
+  steps = plan_screen_change(scaled, large, {640, 480}, true, 1);
+  EXPECT_EQ(steps.new_scale, 4) << "auto: the largest for its monitor";
+  EXPECT_FALSE(steps.say_scale);
 }
 
 }  // namespace
