@@ -106,9 +106,10 @@ std::optional<ScreenArea> read_work_area();
 // (_NET_WM_STATE_FULLSCREEN) where one runs and supports it, asked for that monitor
 // (_NET_WM_FULLSCREEN_MONITORS) where it takes that, else moved onto it first; without one the window
 // itself covers the monitor, above the others, with that state written on it for a manager that starts
-// later. Without a manager, the same call fits the window to the monitor again. Leaving takes the
-// state off; the window's size and place are given back by the caller.
-void enter_full_screen(const ScreenArea& monitor, std::size_t monitor_index, std::size_t monitor_count);
+// later. Without a manager, the same call fits the window to the monitor again. True where the
+// manager was asked, which gives the window its size back when full screen ends. Leaving takes the
+// state off; the window's size and place are given back by the caller where no manager does.
+bool enter_full_screen(const ScreenArea& monitor, std::size_t monitor_index, std::size_t monitor_count);
 void leave_full_screen();
 
 // Window thread. Two round trips to the display. While `awake`, the screen saver and the display's

@@ -104,9 +104,16 @@ PresentationSteps plan_presentation(Presentation& presentation, const FrameOnSho
     presentation.refused = RefusedSize{presentation.size_asked, window};
     refused_now = true;
   }
+  // A manager that gives no size back within the time a size request has is not waited for longer.
+  bool restore_given_up = false;
+  if (presentation.restore_awaited_since >= 0 &&
+      frame.now_ms - presentation.restore_awaited_since >= size_request_timeout_ms) {
+    presentation.restore_awaited_since = -1;
+    restore_given_up = true;
+  }
   const bool new_frame = !frame.paused && (frame.latest_frame != presentation.presented_frame || frame.newly_shown);
   if (!new_frame && !presentation.fullscreen_request && !presentation.reshape_seen && !presentation.expose_seen &&
-      !refused_now)
+      !refused_now && !restore_given_up)
     return steps;
   steps.draw = true;
   const bool reshaped = std::exchange(presentation.reshape_seen, false);
@@ -124,12 +131,25 @@ PresentationSteps plan_presentation(Presentation& presentation, const FrameOnSho
     // changed since: the first reshape after it is no answer to the request, which is made again.
     const bool restored_other_size = presentation.leaving_full_screen && reshaped && window != wanted;
     if (reshaped) presentation.leaving_full_screen = false;
+    // The manager that ended full screen gives the window its size back: the one it had before, where
+    // the frame's is asked for again if it differs, or one of the manager's own (a tiling layout's),
+    // which the window takes with the place that goes with it, as if a request for the frame's size had
+    // been refused. Asked for then, a size or a place would be answered with the full-screen size.
+    if (reshaped && presentation.restore_awaited_since >= 0) {
+      presentation.restore_awaited_since = -1;
+      if (window != wanted && window != presentation.size_before_full_screen) {
+        presentation.refused = RefusedSize{wanted, window};
+        presentation.place_to_restore = false;
+      }
+    }
+    const bool restore_awaited = presentation.restore_awaited_since >= 0;
     const bool awaited = presentation.reshape_pending && presentation.size_asked == wanted && !restored_other_size;
     const bool refused =
         presentation.refused && presentation.refused->asked == wanted && presentation.refused->kept == window;
-    if (window != wanted && !awaited && !refused) ask_for_size(presentation, steps, wanted, frame.now_ms);
+    if (window != wanted && !awaited && !refused && !restore_awaited)
+      ask_for_size(presentation, steps, wanted, frame.now_ms);
     steps.keep_window_on_screen = reshaped || presentation.presented_frame == 0;
-    if (presentation.place_to_restore && !presentation.reshape_pending) {
+    if (presentation.place_to_restore && !presentation.reshape_pending && !restore_awaited) {
       steps.restore_place = presentation.place_before_full_screen;
       presentation.place_to_restore = false;
     }
@@ -143,11 +163,18 @@ PresentationSteps plan_presentation(Presentation& presentation, const FrameOnSho
         steps.fullscreen_change = FullscreenChange::enter;
         steps.free_size = true;
         steps.note_place = true;
+        presentation.size_before_full_screen = window;
       }
     } else if (presentation.fullscreen_mode != FullscreenMode::windowed) {
       steps.fullscreen_change = FullscreenChange::leave;
-      ask_for_size(presentation, steps, wanted, frame.now_ms);
-      presentation.leaving_full_screen = true;
+      if (presentation.full_screen_by_manager) {
+        // The manager gives the size back itself; asked for now, the frame's would race it.
+        steps.fix_size = wanted;
+        presentation.restore_awaited_since = frame.now_ms;
+      } else {
+        ask_for_size(presentation, steps, wanted, frame.now_ms);
+        presentation.leaving_full_screen = true;
+      }
       presentation.place_to_restore = presentation.place_before_full_screen.has_value();
     }
     presentation.fullscreen_mode = request;
@@ -159,8 +186,9 @@ PresentationSteps plan_presentation(Presentation& presentation, const FrameOnSho
   // A window still waiting for the size it asked for shows nothing of this frame, which would be drawn
   // shrunk or stretched into the old size for as long as the request takes: it keeps what it showed.
   // A texture not made meanwhile is made at the next picture.
-  const bool awaiting_size = presentation.fullscreen_mode == FullscreenMode::windowed &&
-                             presentation.reshape_pending && window != presentation.size_asked;
+  const bool awaiting_size =
+      presentation.fullscreen_mode == FullscreenMode::windowed &&
+      ((presentation.reshape_pending && window != presentation.size_asked) || presentation.restore_awaited_since >= 0);
   steps.show_frame = !awaiting_size;
   // The GL driver learns the window's new size at the first picture drawn after it, which may still
   // be drawn at the old size: the picture after a change of size is drawn twice.

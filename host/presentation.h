@@ -66,6 +66,9 @@ struct Presentation {
   std::optional<WindowPlace> place_before_full_screen;  // where the window was when full screen began
   bool place_to_restore = false;     // full screen was left: the window goes back there once it has its size
   bool leaving_full_screen = false;  // full screen was left and no reshape has come since
+  bool full_screen_by_manager = false;      // a window manager made the window full screen, and undoes it
+  std::int64_t restore_awaited_since = -1;  // ... full screen was left then: the size it gives back is awaited
+  WindowSize size_before_full_screen{0, 0};  // the window's size as full screen began
   std::int32_t window_scale = 1;     // in the window, each board pixel is this many window pixels square
   std::string full_screen_monitor;   // the name of the monitor full screen fills
   WindowSize size_drawn{0, 0};        // the window's size at the last picture shown

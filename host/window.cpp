@@ -163,7 +163,7 @@ void enter_full_screen_on_monitor(Host& host) {
   const std::vector<Monitor> monitors = current_monitors(read_screen_layout(), place);
   const std::size_t chosen = full_screen_monitor(monitors, host.monitor, place.x + host.presentation.window_width / 2,
                                                  place.y + host.presentation.window_height / 2);
-  enter_full_screen(monitors[chosen].area, chosen, monitors.size());
+  host.presentation.full_screen_by_manager = enter_full_screen(monitors[chosen].area, chosen, monitors.size());
   host.presentation.full_screen_monitor = monitors[chosen].name;
 }
 

@@ -442,8 +442,8 @@ std::optional<ScreenArea> read_work_area() {
   return area;
 }
 
-void enter_full_screen(const ScreenArea& monitor, std::size_t monitor_index, std::size_t monitor_count) {
-  if (window_display == nullptr) return;
+bool enter_full_screen(const ScreenArea& monitor, std::size_t monitor_index, std::size_t monitor_count) {
+  if (window_display == nullptr) return false;
   const Atom state = atom(window_display, "_NET_WM_STATE");
   const Atom full_screen = atom(window_display, "_NET_WM_STATE_FULLSCREEN");
   if (manager_supports("_NET_WM_STATE_FULLSCREEN")) {
@@ -468,16 +468,18 @@ void enter_full_screen(const ScreenArea& monitor, std::size_t monitor_index, std
       XSendEvent(window_display, DefaultRootWindow(window_display), False,
                  SubstructureRedirectMask | SubstructureNotifyMask, &event);
     }
-  } else {
-    // No manager to ask: the window covers the monitor itself, above the others. The state is written
-    // on the window all the same, so that a manager started later keeps it full screen.
-    XChangeProperty(window_display, window, state, XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(&full_screen), 1);
-    XMoveResizeWindow(window_display, window, monitor.x, monitor.y, static_cast<unsigned>((std::max)(1, monitor.width)),
-                      static_cast<unsigned>((std::max)(1, monitor.height)));
-    XRaiseWindow(window_display, window);
+    XFlush(window_display);
+    return true;
   }
+  // No manager to ask: the window covers the monitor itself, above the others. The state is written on
+  // the window all the same, so that a manager started later keeps it full screen.
+  XChangeProperty(window_display, window, state, XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&full_screen), 1);
+  XMoveResizeWindow(window_display, window, monitor.x, monitor.y, static_cast<unsigned>((std::max)(1, monitor.width)),
+                    static_cast<unsigned>((std::max)(1, monitor.height)));
+  XRaiseWindow(window_display, window);
   XFlush(window_display);
+  return false;
 }
 
 void leave_full_screen() {

@@ -42,6 +42,8 @@ struct Desktop {
   // compositor's own picture (grim -t ppm), where the X server's stacking order is not what is shown.
   // Empty: the X stacking order tells what is above.
   std::string screenshot;
+  // A command that tiles the board's window, on a tiling manager; empty where there is none.
+  std::string tile_command = "";
 };
 
 // A binary PPM of 8-bit samples as grim writes it; nothing for anything else.
@@ -77,7 +79,8 @@ std::vector<Desktop> desktops() {
                     environment("ELECTION_DESKTOP_IMPOSES_SIZE") == "1",
                     environment("ELECTION_DESKTOP_SYNC_STATE"),
                     environment("ELECTION_DESKTOP_GIVES_FOCUS") != "0",
-                    environment("ELECTION_DESKTOP_SCREENSHOT")};
+                    environment("ELECTION_DESKTOP_SCREENSHOT"),
+                    environment("ELECTION_DESKTOP_TILE_COMMAND")};
     if (const std::string command = environment("ELECTION_DESKTOP_COMMAND"); !command.empty())
       desktop.command = {"sh", "-c", "exec " + command};
     return {desktop};
@@ -85,7 +88,8 @@ std::vector<Desktop> desktops() {
   return {{"openbox", {"openbox", "--sm-disable"}, false, "", true, ""},
           {"fluxbox", {"fluxbox"}, false, "_NET_WM_STATE_STICKY", true, ""},
           // i3 floats a window of a fixed size, as it meets the board's.
-          {"i3", {"i3", "-c", "I3_CONFIGURATION"}, false, "", true, ""}};
+          {"i3", {"i3", "-c", "I3_CONFIGURATION"}, false, "", true, "",
+           "i3-msg -q '[title=\"^Untitled$\"] floating disable'"}};
 }
 
 // Every pixel within `reach` of (x, y) has its colour.
@@ -184,14 +188,17 @@ class OnDesktop : public ProgramInWindow, public ::testing::WithParamInterface<D
   // In a window: the frame 1:1 in a window of its size, or scaled to fit where the manager imposes
   // another size.
   ::testing::AssertionResult shows_the_frame(const std::string& name) {
-    const Image frame = expected_image(screen);
-    if (!GetParam().imposes_size) {
-      if (!client.wait_for_size(window, 640, 480)) {
-        const WindowGeometry size = client.geometry(window);
-        return ::testing::AssertionFailure() << "the window is " << size.width << "x" << size.height;
-      }
-      return window_shows(client, window, frame, name);
+    if (GetParam().imposes_size) return shows_the_frame_scaled(name);
+    if (!client.wait_for_size(window, 640, 480)) {
+      const WindowGeometry size = client.geometry(window);
+      return ::testing::AssertionFailure() << "the window is " << size.width << "x" << size.height;
     }
+    return window_shows(client, window, expected_image(screen), name);
+  }
+
+  // The frame scaled to fit a window the manager gave a size of its own.
+  ::testing::AssertionResult shows_the_frame_scaled(const std::string& name) {
+    const Image frame = expected_image(screen);
     return eventually_shows(
         client, window, name, [&](const Image& image) { return static_cast<bool>(scaled_to_fit(image, frame)); },
         [&](const Image& image) { return std::string(scaled_to_fit(image, frame).message()); });
@@ -274,6 +281,30 @@ TEST_P(OnDesktop, StepsThroughEveryFullScreenStepAndBackToWhereItWas) {
     EXPECT_LE(after.x + after.width, screen_size.width);
     EXPECT_LE(after.y + after.height, screen_size.height);
   }
+}
+
+// A tiling manager's user may tile the board, which then takes the tile's size; after full screen it
+// gets that tile back. Where the desktop names a command that tiles the window (i3's and sway's own).
+TEST_P(OnDesktop, TiledAfterFullScreenItGetsItsTileBack) {
+  const std::string& tile = GetParam().tile_command;
+  if (tile.empty()) GTEST_SKIP() << GetParam().name << " has no command that tiles a window";
+  ASSERT_EQ(std::system(tile.c_str()), 0) << tile;
+  WindowGeometry tiled;
+  for (const auto deadline = Clock::now() + 5s; Clock::now() < deadline; std::this_thread::sleep_for(20ms)) {
+    tiled = client.geometry(window);
+    if (tiled.width != 640 || tiled.height != 480) break;
+  }
+  ASSERT_TRUE(tiled.width != 640 || tiled.height != 480) << "not tiled: " << placed_at();
+  EXPECT_TRUE(shows_the_frame_scaled("tiled"));
+  type(window, "Return", {"Alt_L"});
+  const WindowGeometry screen_size = client.screen_size();
+  ASSERT_TRUE(client.wait_for_size(window, screen_size.width, screen_size.height)) << placed_at();
+  for (int press = 0; press < 4; ++press) type(window, "Return", {"Alt_L"});
+  EXPECT_TRUE(client.wait_for_size(window, tiled.width, tiled.height)) << placed_at();
+  EXPECT_TRUE(shows_the_frame_scaled("tiled-again"));
+  const WindowGeometry after = client.geometry(window);
+  EXPECT_EQ(after.x, tiled.x) << placed_at();
+  EXPECT_EQ(after.y, tiled.y) << placed_at();
 }
 
 TEST_P(OnDesktop, CloseRequestEndsItWithStatusZero) {

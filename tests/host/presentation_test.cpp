@@ -256,6 +256,59 @@ TEST(PlanPresentation, LeavingFullScreenPutsTheWindowBackWhereItWasOnceItHasItsS
   EXPECT_FALSE(window.present().restore_place) << "once";
 }
 
+// Full screen made by a manager is undone by it, and the size it gives back is awaited before any is
+// asked for: the one before full screen, with its place put back; or one of its own (a tiling
+// layout's), taken as it is, place and all; or none within the time a size request has.
+TEST(PlanPresentation, AManagerThatEndedFullScreenGivesTheSizeBackAndATileIsTaken) {
+  struct Case {
+    const char* name;
+    std::optional<WindowSize> given_back;  // none: nothing comes
+    bool place_restored;
+    bool frame_size_asked;
+  };
+  const Case cases[] = {
+      {"the size before", WindowSize{640, 480}, true, false},
+      {"a tile", WindowSize{1916, 1053}, false, false},
+      {"nothing", std::nullopt, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Window window;
+    window.present_new();
+    window.reshaped(640, 480);
+    window.present();
+    window.present();
+    cycle_fullscreen(window.presentation, window.cache);
+    ASSERT_EQ(window.present().fullscreen_change, FullscreenChange::enter);
+    window.presentation.full_screen_by_manager = true;
+    note_window_place(window.presentation, WindowPlace{100, 200});
+    window.reshaped(1920, 1080);
+    window.present();
+    for (int press = 0; press < 4; ++press) cycle_fullscreen(window.presentation, window.cache);
+    PresentationSteps steps = window.present();
+    ASSERT_EQ(steps.fullscreen_change, FullscreenChange::leave);
+    EXPECT_FALSE(steps.ask_window_size) << "the manager's own size comes first";
+    EXPECT_EQ(steps.fix_size, (WindowSize{640, 480}));
+    EXPECT_FALSE(steps.show_frame);
+    steps = window.present_new();
+    EXPECT_FALSE(steps.ask_window_size || steps.restore_place || steps.show_frame) << "still awaited";
+    if (c.given_back) {
+      window.reshaped(c.given_back->width, c.given_back->height);
+    } else {
+      window.now_ms += size_request_timeout_ms;
+    }
+    steps = window.present();
+    EXPECT_EQ(steps.ask_window_size.has_value(), c.frame_size_asked);
+    EXPECT_TRUE(steps.show_frame || c.frame_size_asked);
+    if (c.frame_size_asked) {
+      window.reshaped(640, 480);
+      steps = window.present();
+    }
+    EXPECT_EQ(steps.restore_place.has_value(), c.place_restored);
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(window.present_new().ask_window_size) << "and it stays so";
+  }
+}
+
 // At a scale, the window opens at that many times the start-up screen, follows the board's screen at
 // that scale with each board pixel a block never smoothed, and comes back to that size from full screen.
 TEST(PlanPresentation, AScaledWindowFollowsTheFrameAtItsScaleAndComesBackToItFromFullScreen) {
