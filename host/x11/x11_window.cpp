@@ -27,21 +27,28 @@ namespace {
 Display* window_display = nullptr;
 Window window = 0;
 
-// The one window a format-32 WINDOW property names, if it has one. A request about a window that has
-// gone fails, and its error passes unseen.
-std::optional<Window> window_property(Display* display, Window owner, Atom property) {
-  Atom type = None;
+// The first item of a format-32 property of the type given, if it has one.
+std::optional<long> first_item(Display* display, Window owner, Atom property, Atom type) {
+  Atom actual_type = None;
   int format = 0;
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
-  std::optional<Window> named;
-  if (XGetWindowProperty(display, owner, property, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) ==
+  std::optional<long> item;
+  if (XGetWindowProperty(display, owner, property, 0, 1, False, type, &actual_type, &format, &count, &after, &data) ==
           Success &&
       data != nullptr) {
-    if (type == XA_WINDOW && format == 32 && count == 1) named = static_cast<Window>(*reinterpret_cast<long*>(data));
+    if (actual_type == type && format == 32 && count >= 1) item = *reinterpret_cast<long*>(data);
     XFree(data);
   }
-  return named;
+  return item;
+}
+
+// The one window a WINDOW property names, if it has one. A request about a window that has gone
+// fails, and its error passes unseen.
+std::optional<Window> window_property(Display* display, Window owner, Atom property) {
+  const std::optional<long> named = first_item(display, owner, property, XA_WINDOW);
+  if (!named) return std::nullopt;
+  return static_cast<Window>(*named);
 }
 
 // The Motif window manager hints, which most window managers read: which of the two fields below
@@ -140,18 +147,7 @@ Bool convert_expose(Display* display, XEvent* event, xEvent* wire) {
 // manager has set none, or has taken it away.
 std::optional<long> manager_state(Display* display, Window managed) {
   const Atom wm_state = atom(display, "WM_STATE");
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  std::optional<long> state;
-  if (XGetWindowProperty(display, managed, wm_state, 0, 2, False, wm_state, &type, &format, &count, &after, &data) ==
-          Success &&
-      data != nullptr) {
-    if (format == 32 && count >= 1) state = *reinterpret_cast<long*>(data);
-    XFree(data);
-  }
-  return state;
+  return first_item(display, managed, wm_state, wm_state);
 }
 
 // Waits, looking every 5 ms for at most a second, until `reached` holds of the window's WM_STATE.
@@ -415,18 +411,11 @@ std::optional<ScreenArea> read_work_area() {
   Display* display = query.get();
   if (display == nullptr || !window_manager_running(display)) return std::nullopt;
   const Window root = DefaultRootWindow(display);
-  long desktop = 0;
+  const long desktop = first_item(display, root, atom(display, "_NET_CURRENT_DESKTOP"), XA_CARDINAL).value_or(0);
   Atom type = None;
   int format = 0;
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
-  if (XGetWindowProperty(display, root, atom(display, "_NET_CURRENT_DESKTOP"), 0, 1, False, XA_CARDINAL, &type,
-                         &format, &count, &after, &data) == Success &&
-      data != nullptr) {
-    if (format == 32 && count == 1) desktop = *reinterpret_cast<long*>(data);
-    XFree(data);
-  }
-  data = nullptr;
   std::optional<ScreenArea> area;
   if (XGetWindowProperty(display, root, atom(display, "_NET_WORKAREA"), 0, 4096, False, XA_CARDINAL, &type, &format,
                          &count, &after, &data) == Success &&
