@@ -11,10 +11,8 @@ struct NamedStep {
   FullScreenStep step;
 };
 constexpr NamedStep full_screen_steps[] = {
-    {"aspect", {FullscreenMode::aspect_kept, false}},
-    {"aspect-smooth", {FullscreenMode::aspect_kept, true}},
-    {"stretched", {FullscreenMode::stretched, false}},
-    {"smooth", {FullscreenMode::stretched, true}},
+    {"aspect", {FullscreenMode::aspect_kept, false}},  {"aspect-smooth", {FullscreenMode::aspect_kept, true}},
+    {"stretched", {FullscreenMode::stretched, false}}, {"smooth", {FullscreenMode::stretched, true}},
     {"integer", {FullscreenMode::integer, false}},
 };
 

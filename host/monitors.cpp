@@ -107,12 +107,11 @@ ScreenChangeSteps plan_screen_change(const Presentation& presentation, const Scr
     return steps;
   }
   const std::int32_t scale =
-      scale_auto ? scale_to_fit(layout.monitors.empty()
-                                    ? ScreenArea{0, 0, layout.width, layout.height}
-                                    : layout.monitors[monitor_holding(layout.monitors, window_centre.x,
-                                                                      window_centre.y)]
-                                          .area)
-                 : fit_window_scale(asked_scale, WindowSize{layout.width, layout.height});
+      scale_auto
+          ? scale_to_fit(layout.monitors.empty()
+                             ? ScreenArea{0, 0, layout.width, layout.height}
+                             : layout.monitors[monitor_holding(layout.monitors, window_centre.x, window_centre.y)].area)
+          : fit_window_scale(asked_scale, WindowSize{layout.width, layout.height});
   if (scale != presentation.window_scale) {
     steps.new_scale = scale;
     steps.say_scale = !scale_auto && scale < asked_scale;

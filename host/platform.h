@@ -66,9 +66,9 @@ void watch_close_requests(void (*on_close_request)());
 // still sees the event.
 void watch_exposures(void (*on_expose)());
 
-// Window thread. At most one round trip to the display each. The window manager is told that the
-// window has this size and no other, and to end a maximised state it put the window in; or, for full
-// screen, that the window may have any size.
+// Window thread. A round trip to the display each. The window manager is told that the window has
+// this size and no other, and to end a maximised state it put the window in; or, for full screen, that
+// the window may have any size.
 void fix_window_size(std::int32_t width, std::int32_t height);
 void free_window_size();
 
@@ -103,12 +103,12 @@ std::optional<ScreenArea> read_work_area();
 
 // Window thread. A few round trips to the display. Full screen on the monitor `monitor`, number
 // `monitor_index` of `monitor_count` in RandR's list: through the window manager
-// (_NET_WM_STATE_FULLSCREEN) where one runs and supports it, asked for that monitor
-// (_NET_WM_FULLSCREEN_MONITORS) where it takes that, else moved onto it first; without one the window
-// itself covers the monitor, above the others, with that state written on it for a manager that starts
-// later. Without a manager, the same call fits the window to the monitor again. True where the
-// manager was asked, which gives the window its size back when full screen ends. Leaving takes the
-// state off; the window's size and place are given back by the caller where no manager does.
+// (_NET_WM_STATE_FULLSCREEN) where one runs and supports it, moved onto the monitor first, and asked
+// for that monitor (_NET_WM_FULLSCREEN_MONITORS) where it takes that; without one the window itself covers the monitor,
+// above the others, with that state written on it for a manager that starts later. Without a manager, the same call
+// fits the window to the monitor again. True where the manager was asked, which gives the window its size back when
+// full screen ends. Leaving takes the state off; the window's size and place are given back by the caller where no
+// manager does.
 bool enter_full_screen(const ScreenArea& monitor, std::size_t monitor_index, std::size_t monitor_count);
 void leave_full_screen();
 

@@ -155,8 +155,11 @@ PresentationSteps plan_presentation(Presentation& presentation, const FrameOnSho
     }
   }
 
-  // Full screen is changed only once the window has the size last asked for, or was refused it.
-  if (!presentation.reshape_pending && presentation.fullscreen_request) {
+  // Full screen is changed only once the window has the size last asked for, or was refused it, and
+  // has shown a picture: a compositor decides how to manage an X window (sway whether it floats) when
+  // its first picture comes, and it must meet the window's fixed size then, not full screen's.
+  const bool picture_shown = presentation.size_drawn != WindowSize{0, 0};
+  if (!presentation.reshape_pending && presentation.fullscreen_request && picture_shown) {
     const FullscreenMode request = *presentation.fullscreen_request;
     if (request != FullscreenMode::windowed) {
       if (presentation.fullscreen_mode == FullscreenMode::windowed) {

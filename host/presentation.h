@@ -64,15 +64,15 @@ struct Presentation {
   std::optional<FullscreenMode> fullscreen_request;     // asked for by Alt+Enter, not yet carried out
   std::int64_t presented_frame = 0;                     // latest_frame when the window last drew
   std::optional<WindowPlace> place_before_full_screen;  // where the window was when full screen began
-  bool place_to_restore = false;     // full screen was left: the window goes back there once it has its size
-  bool leaving_full_screen = false;  // full screen was left and no reshape has come since
-  bool full_screen_by_manager = false;      // a window manager made the window full screen, and undoes it
-  std::int64_t restore_awaited_since = -1;  // ... full screen was left then: the size it gives back is awaited
+  bool place_to_restore = false;             // full screen was left: the window goes back there once it has its size
+  bool leaving_full_screen = false;          // full screen was left and no reshape has come since
+  bool full_screen_by_manager = false;       // a window manager made the window full screen, and undoes it
+  std::int64_t restore_awaited_since = -1;   // ... full screen was left then: the size it gives back is awaited
   WindowSize size_before_full_screen{0, 0};  // the window's size as full screen began
-  std::int32_t window_scale = 1;     // in the window, each board pixel is this many window pixels square
-  std::string full_screen_monitor;   // the name of the monitor full screen fills
-  WindowSize size_drawn{0, 0};        // the window's size at the last picture shown
-  bool texture_behind = false;       // a frame came while the window awaited its size: its texture is to make
+  std::int32_t window_scale = 1;             // in the window, each board pixel is this many window pixels square
+  std::string full_screen_monitor;           // the name of the monitor full screen fills
+  WindowSize size_drawn{0, 0};               // the window's size at the last picture shown
+  bool texture_behind = false;               // a frame came while the window awaited its size: its texture is to make
 };
 
 // The board's first screen, 640 x 400, the size the window opens at when its scale is 1.
@@ -102,8 +102,8 @@ struct Placement {
 
 // In a window of the frame's size, the frame 1:1; in one of its scale, each pixel a block of that many
 // pixels square, never smoothed. In full screen, stretched or with its aspect kept
-// and centred, as the mode says, or at the largest whole scale that fits, centred. In a window the window manager gave another size, scaled to fit with
-// its aspect kept and centred, as in full screen.
+// and centred, as the mode says, or at the largest whole scale that fits, centred. In a window the window manager gave
+// another size, scaled to fit with its aspect kept and centred, as in full screen.
 Placement compute_placement(const Presentation& presentation, std::int32_t frame_width, std::int32_t frame_height,
                             std::int32_t window_width, std::int32_t window_height);
 

@@ -186,10 +186,10 @@ void follow_screen_changes() {
   Host& host = *window_host;
   Presentation& presentation = host.presentation;
   const ProgramWindowPlace place = read_window_place();
-  const ScreenChangeSteps steps = plan_screen_change(
-      presentation, *last_layout,
-      ScreenPoint{place.x + presentation.window_width / 2, place.y + presentation.window_height / 2},
-      host.scale_auto, host.asked_scale);
+  const ScreenChangeSteps steps =
+      plan_screen_change(presentation, *last_layout,
+                         ScreenPoint{place.x + presentation.window_width / 2, place.y + presentation.window_height / 2},
+                         host.scale_auto, host.asked_scale);
   const std::vector<Monitor>& monitors = last_layout->monitors;
   if (steps.refill && *steps.refill < monitors.size()) {
     enter_full_screen(monitors[*steps.refill].area, *steps.refill, monitors.size());

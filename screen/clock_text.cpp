@@ -69,7 +69,8 @@ std::int64_t rehearsal_seconds(std::int64_t start_seconds, std::int64_t elapsed_
 std::int64_t anchored_seconds(std::int64_t at_seconds, std::int64_t from_seconds, std::int64_t now_seconds,
                               std::int64_t now_ns, long double speed) {
   // In seconds: nanoseconds since the epoch of year 9999 would not fit in 64 bits.
-  const long double elapsed = static_cast<long double>(now_seconds - from_seconds) + static_cast<long double>(now_ns) / 1e9L;
+  const long double elapsed =
+      static_cast<long double>(now_seconds - from_seconds) + static_cast<long double>(now_ns) / 1e9L;
   return at_seconds + static_cast<std::int64_t>(std::floor(elapsed * speed));
 }
 

@@ -71,12 +71,11 @@ int on_connection_lost(Display* display) {
     // away does: the line names what was lacking.
     char line[256];
     const char* const shortage = shortage_of_resources();
-    const int length =
-        shortage != nullptr
-            ? std::snprintf(line, sizeof line, "%s: the connection to the X display %s failed: %s\n", program_name,
-                            DisplayString(display), shortage)
-            : std::snprintf(line, sizeof line, "%s: the connection to the X display %s was lost\n", program_name,
-                            DisplayString(display));
+    const int length = shortage != nullptr
+                           ? std::snprintf(line, sizeof line, "%s: the connection to the X display %s failed: %s\n",
+                                           program_name, DisplayString(display), shortage)
+                           : std::snprintf(line, sizeof line, "%s: the connection to the X display %s was lost\n",
+                                           program_name, DisplayString(display));
     if (length > 0) {
       [[maybe_unused]] const auto written = write(STDERR_FILENO, line, static_cast<std::size_t>(length));
     }

@@ -165,7 +165,7 @@ bool window_manager_running(Display* display);
 // manager that decides at the map (whether it floats, which actions it offers, by which class it goes)
 // never sees them. Once the manager has it, the window is withdrawn as ICCCM says, and mapped again
 // when the manager has let it go: the manager meets it anew, with all of them set. A manager that
-// does not answer within a second is not waited for longer.
+// does not answer within a second at each step is not waited for longer.
 void meet_the_manager_again() {
   XSync(window_display, False);
   wait_for_manager_state([](std::optional<long> state) { return state && *state != 0; });
@@ -173,7 +173,10 @@ void meet_the_manager_again() {
   XSync(window_display, False);
   wait_for_manager_state([](std::optional<long> state) { return !state || *state == 0; });
   XMapWindow(window_display, window);
-  XFlush(window_display);
+  // Until the manager has it again: what follows (full screen at start, say) must not reach the
+  // manager before its decision.
+  XSync(window_display, False);
+  wait_for_manager_state([](std::optional<long> state) { return state && *state != 0; });
 }
 
 }  // namespace
@@ -393,16 +396,16 @@ std::optional<ScreenLayout> read_screen_layout() {
     if (XRRMonitorInfo* monitors = XRRGetMonitors(display, root, True, &count); monitors != nullptr) {
       for (int i = 0; i < count; ++i) {
         char* name = XGetAtomName(display, monitors[i].name);
-        layout.monitors.push_back(Monitor{name != nullptr ? name : std::to_string(i + 1),
-                                          ScreenArea{monitors[i].x, monitors[i].y, monitors[i].width,
-                                                     monitors[i].height},
-                                          monitors[i].primary != 0});
+        layout.monitors.push_back(Monitor{
+            name != nullptr ? name : std::to_string(i + 1),
+            ScreenArea{monitors[i].x, monitors[i].y, monitors[i].width, monitors[i].height}, monitors[i].primary != 0});
         if (name != nullptr) XFree(name);
       }
       XRRFreeMonitors(monitors);
     }
   }
-  if (layout.monitors.empty()) layout.monitors.push_back(Monitor{"screen", ScreenArea{0, 0, layout.width, layout.height}, true});
+  if (layout.monitors.empty())
+    layout.monitors.push_back(Monitor{"screen", ScreenArea{0, 0, layout.width, layout.height}, true});
   return layout;
 }
 

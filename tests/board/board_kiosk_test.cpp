@@ -125,9 +125,9 @@ TEST_F(KioskBoard, OnTwoMonitorsFullScreenFillsOneAndTheWindowComesBackWhereItWa
   two_monitors();
   struct Case {
     std::vector<std::string> options;
-    int x;             // the monitor filled
-    int window_x, y;   // the window's place before and after
-    int presses;       // Alt+Enter presses from the step it starts at to the window
+    int x;            // the monitor filled
+    int window_x, y;  // the window's place before and after
+    int presses;      // Alt+Enter presses from the step it starts at to the window
   };
   const Case cases[] = {
       {{"--full-screen"}, 0, 0, 0, 2},
@@ -213,7 +213,9 @@ TEST_F(KioskBoard, AScreenThatChangesIsFilledAgainAndAScaledWindowFitsIt) {
   serve("3840x2160");
   xrandr({"--newmode", "1920x1080", "0", "1920", "1920", "1920", "1920", "1080", "1080", "1080", "1080"});
   xrandr({"--addmode", "screen", "1920x1080"});
-  const auto screen_at = [this](const std::string& mode) { xrandr({"--output", "screen", "--mode", mode, "--fb", mode}); };
+  const auto screen_at = [this](const std::string& mode) {
+    xrandr({"--output", "screen", "--mode", mode, "--fb", mode});
+  };
 
   start({"--full-screen"});
   ASSERT_NE(window, 0u);

@@ -236,9 +236,9 @@ TEST_F(BoardOptions, AtScaleTwoEachPixelIsATwoByTwoBlockAndFullScreenComesBackTo
 // The whole-scale step on 1920 x 1080: the golden picture at 1280 x 960 from (320, 60), every board
 // pixel an exact 2 x 2 block, on black all round.
 TEST_F(BoardOptions, TheWholeScaleStepIsTheGoldenPictureInTwoByTwoBlocksCentredOnBlack) {
-  process = std::make_unique<ChildProcess>(
-      std::vector<std::string>{ELECTION_BOARD, "--full-screen=integer", "--at", "2000-11-26 22:30:00", "--speed", "0.1"},
-      std::vector<std::string>{"TZ=UTC"});
+  process = std::make_unique<ChildProcess>(std::vector<std::string>{ELECTION_BOARD, "--full-screen=integer", "--at",
+                                                                    "2000-11-26 22:30:00", "--speed", "0.1"},
+                                           std::vector<std::string>{"TZ=UTC"});
   const auto found = client.find_window("Untitled");
   ASSERT_TRUE(found) << process->standard_error();
   window = *found;

@@ -88,7 +88,12 @@ std::vector<Desktop> desktops() {
   return {{"openbox", {"openbox", "--sm-disable"}, false, "", true, ""},
           {"fluxbox", {"fluxbox"}, false, "_NET_WM_STATE_STICKY", true, ""},
           // i3 floats a window of a fixed size, as it meets the board's.
-          {"i3", {"i3", "-c", "I3_CONFIGURATION"}, false, "", true, "",
+          {"i3",
+           {"i3", "-c", "I3_CONFIGURATION"},
+           false,
+           "",
+           true,
+           "",
            "i3-msg -q '[title=\"^Untitled$\"] floating disable'"}};
 }
 

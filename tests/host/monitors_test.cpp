@@ -22,10 +22,9 @@ TEST(Monitors, AChoiceIsANameOrElseANumberFromOne) {
     std::optional<std::size_t> found;
   };
   const Case cases[] = {
-      {two, "left", 0},     {two, "right", 1},         {two, "1", 0},      {two, "2", 1},
-      {two, "3", {}},       {two, "0", {}},            {two, "01", {}},    {two, "", {}},
-      {two, "Left", {}},    {two, "99999999999", {}},  {named_two, "2", 0}, {named_two, "1", 0},
-      {named_two, "DP-1", 1},
+      {two, "left", 0},    {two, "right", 1},   {two, "1", 0},          {two, "2", 1},     {two, "3", {}},
+      {two, "0", {}},      {two, "01", {}},     {two, "", {}},          {two, "Left", {}}, {two, "99999999999", {}},
+      {named_two, "2", 0}, {named_two, "1", 0}, {named_two, "DP-1", 1},
   };
   for (const Case& c : cases) EXPECT_EQ(find_monitor(c.monitors, c.choice), c.found) << c.choice;
   EXPECT_EQ(monitor_list_text(two), "the monitors are 1 \"left\" 1920x1080+0+0, 2 \"right\" 1280x1024+1920+0");

@@ -221,9 +221,9 @@ TEST(PlanPresentation, FullScreenGoesOnWhenTheManagerRefusesTheWindowsSize) {
   window.now_ms += size_request_timeout_ms - 1;
   EXPECT_EQ(window.present().fullscreen_change, FullscreenChange::none) << "still waiting for the size";
   window.now_ms += 1;
+  EXPECT_EQ(window.present().fullscreen_change, FullscreenChange::none) << "its first picture comes first";
   const PresentationSteps steps = window.present();
   EXPECT_EQ(steps.fullscreen_change, FullscreenChange::enter);
-  EXPECT_TRUE(steps.free_size);
   EXPECT_EQ(window.presentation.fullscreen_mode, stretched);
   EXPECT_EQ(steps.placement.right, 1915) << "stretched over the window it has";
   EXPECT_EQ(steps.placement.letterbox, Letterbox::none);
@@ -368,8 +368,10 @@ TEST(PlanPresentation, AWindowGivenBackAnOlderSizeAsFullScreenEndsIsAskedForTheF
   start_in_full_screen(window.presentation, FullScreenStep{aspect_kept, false});
   window.reshaped(640, 400);  // the window opens
   PresentationSteps steps = window.present(true, false, 640, 400);
-  EXPECT_EQ(steps.fullscreen_change, FullscreenChange::enter);
+  EXPECT_EQ(steps.fullscreen_change, FullscreenChange::none) << "its first picture comes first";
   EXPECT_TRUE(steps.keep_window_on_screen) << "placed before it goes to full screen";
+  steps = window.present(false, false, 640, 400);
+  EXPECT_EQ(steps.fullscreen_change, FullscreenChange::enter);
   window.reshaped(1920, 1080);
   steps = window.present_new();  // the program's own screen, 640 x 480
   EXPECT_FALSE(steps.ask_window_size);
@@ -453,6 +455,9 @@ TEST(PlanPresentation, FullScreenWaitsForThePendingReshapeThenEntersAndLeaves) {
   EXPECT_EQ(window.presentation.fullscreen_request, stretched);
 
   window.reshaped(640, 480);
+  steps = window.present();
+  EXPECT_EQ(steps.fullscreen_change, FullscreenChange::none) << "the window shows its first picture first";
+  EXPECT_TRUE(steps.show_frame);
   steps = window.present();
   EXPECT_EQ(steps.fullscreen_change, FullscreenChange::enter);
   EXPECT_FALSE(steps.ask_window_size);

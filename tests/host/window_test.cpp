@@ -348,7 +348,10 @@ TEST(ProgramCommandLine, HelpAndVersionEndWithZeroAndABadOptionOrValueWithTwoThe
       {{"--help"}, 0, "Usage: election-board [--full-screen[=STEP]]", ""},
       {{"--version"}, 0, "election-board ", ""},
       {{"--bogus"}, 2, "", "unknown option \"--bogus\""},
-      {{"--full-screen=wide"}, 2, "", "--full-screen takes aspect, aspect-smooth, stretched, smooth or integer, not \"wide\""},
+      {{"--full-screen=wide"},
+       2,
+       "",
+       "--full-screen takes aspect, aspect-smooth, stretched, smooth or integer, not \"wide\""},
       // Bad values of the board's options: the option and what it takes, and no window (DISPLAY names
       // no display, so a program that went on to open one would end with 1).
       {{"--at", "25:00"}, 2, "", "--at takes [YYYY-MM-DD ]HH:MM[:SS], a local date and time of day, not \"25:00\""},

@@ -289,8 +289,8 @@ std::optional<XWindow> XClient::find_window(const std::string& title, std::chron
       char* name = nullptr;
       XWindowAttributes attributes;
       if (XFetchName(display_, children[i], &name) != 0 && name != nullptr) {
-        if (title == name && children[i] != other_than && XGetWindowAttributes(display_, children[i], &attributes) != 0 &&
-            attributes.map_state == IsViewable)
+        if (title == name && children[i] != other_than &&
+            XGetWindowAttributes(display_, children[i], &attributes) != 0 && attributes.map_state == IsViewable)
           found = children[i];
         XFree(name);
       }
