@@ -22,7 +22,7 @@ struct ScreenArea {
   bool operator==(const ScreenArea&) const = default;
 };
 
-// A monitor as RandR lists it: its name and the part of the screen it shows.
+// A monitor as RandR lists it: its name and the rectangle of the screen it shows.
 struct Monitor {
   std::string name;
   ScreenArea area;
@@ -56,7 +56,7 @@ std::size_t opening_monitor(const std::vector<Monitor>& monitors, std::optional<
 // The place of the client area that centres a window of `width` x `height` on `area`.
 ScreenPoint centred_on(const ScreenArea& area, std::int32_t width, std::int32_t height);
 
-// The part both areas cover: a monitor within the window manager's work area. Empty when none.
+// The rectangle both areas cover: a monitor within the window manager's work area. Empty when none.
 ScreenArea overlap(const ScreenArea& a, const ScreenArea& b);
 
 // The largest whole scale, up to 8, at which the board's largest screen fits `area`; 1 at least.

@@ -173,7 +173,7 @@ void note_window_place(Presentation& presentation, WindowPlace place);
 // Without a window manager, just after the window opened at `now` with the size `opened`: where it
 // goes at once so that it lies wholly on the screen at the board's size `board`, which it takes at its
 // first frame; none when it may stay. A place asked for is honoured as far as the screen allows; a
-// window given none is only brought on where it lies off the screen in part or wholly (a window
+// window given none is only brought on where it lies off the screen partly or wholly (a window
 // wholly off it is never drawn).
 std::optional<WindowPlace> start_place(std::optional<AskedPlace> asked, WindowPlace now, WindowSize opened,
                                        WindowSize board, WindowSize screen);

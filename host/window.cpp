@@ -411,7 +411,7 @@ void run_window(Host& host, int argc, char** argv) {
     asked_point = ScreenPoint{host.asked_place->x, host.asked_place->y};
   const Monitor& opening = monitors[opening_monitor(monitors, chosen, asked_point)];
   if (host.scale_auto) {
-    // Under a manager, the part of the monitor where it places windows.
+    // Under a manager, the monitor less its panels: its work area, where the manager places windows.
     ScreenArea room = opening.area;
     if (const std::optional<ScreenArea> work = read_work_area(); work && overlap(room, *work).width > 0)
       room = overlap(room, *work);

@@ -26,17 +26,17 @@ std::string describe(const WindowGeometry& at) {
          std::to_string(at.y) + ")";
 }
 
-// A part of an image, `width` x `height` from (x, y).
+// The rectangle of an image `width` x `height` from (x, y).
 Image crop(const Image& image, int x, int y, int width, int height) {
-  Image part;
-  part.width = width;
-  part.height = height;
-  part.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  Image cut;
+  cut.width = width;
+  cut.height = height;
+  cut.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
   for (int row = 0; row < height; ++row)
     for (int column = 0; column < width; ++column)
-      part.pixels[static_cast<std::size_t>(row) * static_cast<std::size_t>(width) + static_cast<std::size_t>(column)] =
+      cut.pixels[static_cast<std::size_t>(row) * static_cast<std::size_t>(width) + static_cast<std::size_t>(column)] =
           image.at(x + column, y + row);
-  return part;
+  return cut;
 }
 
 // A local time in UTC, `offset` seconds from now, as --at and --from take it.

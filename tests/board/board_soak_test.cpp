@@ -375,7 +375,7 @@ Judgement judge(const Sample& s) {
         }
   }
   // Figures of several frames or cycles of the board: the frame thread copies the surface while the
-  // board draws, the window itself may show parts of two frames, and a board kept off the processor
+  // board draws, the window itself may show pieces of two frames, and a board kept off the processor
   // leaves rows of cycles a minute apart, a cycle whose readings straddled the turn of a minute among
   // them (its phase is that of a moment a minute earlier, within the tear). Each text row must be
   // some cycle's near the moment, or half printed between two of them.

@@ -124,7 +124,7 @@ TEST_F(UnattendedBoard, ItsWindowDestroyedByAnotherClientEndsItWithStatusZero) {
   }
 }
 
-// With no manager, a -geometry off the screen in part or wholly puts the board where it lies wholly
+// With no manager, a -geometry off the screen partly or wholly puts the board where it lies wholly
 // on it, as near as the screen allows; a negative offset counts from the screen's far edge.
 TEST_F(UnattendedBoard, AGeometryOffTheScreenWithoutAManagerPutsItWhollyOnTheScreen) {
   struct Case {

@@ -172,14 +172,14 @@ class BoardOptions : public BoardWindowTest {
   // test's clock slows the program's sleeps with it, or when the machine is busy: so look again
   // through the whole second, and judge the last frame of it only when none was the golden one.
   // Each block of `scale` pixels square must be of one colour.
-  // `part`, when given, is where in the window the picture lies.
+  // `region`, when given, is where in the window the picture lies.
   ::testing::AssertionResult shows_golden_at(const std::string& name, const std::string& time, int scale = 1,
-                                             std::optional<WindowGeometry> part = std::nullopt) {
+                                             std::optional<WindowGeometry> region = std::nullopt) {
     const std::optional<Image> golden = golden_picture(name);
     std::optional<Image> last;
     for (const auto deadline = Clock::now() + 20s; Clock::now() < deadline; std::this_thread::sleep_for(50ms)) {
       const std::optional<Image> image = unscaled(
-          part ? client.capture(window, part->x, part->y, part->width, part->height) : client.capture(window), scale);
+          region ? client.capture(window, region->x, region->y, region->width, region->height) : client.capture(window), scale);
       if (!image)
         return ::testing::AssertionFailure()
                << "a block of " << scale << " x " << scale << " pixels is not of one colour";
