@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "host/command_line.h"
 #include "host/keyboard.h"
@@ -161,9 +162,10 @@ void run_host(int argc, char** argv, ProgramMain program, const std::vector<std:
   set_message_box_service(show_display_message_box);
   // Not exit(): its clean-up wants descriptors or memory too, which is what the start lacked.
   if (!open_keyboard_connection()) _exit(1);
-  // A monitor that is not there is the command line's fault, found before any thread starts.
+  // The screen as the window will open on it. A monitor that is not there is the command line's
+  // fault, found before any thread starts.
+  std::optional<ScreenLayout> layout = read_screen_layout();
   if (command_line.monitor) {
-    const std::optional<ScreenLayout> layout = read_screen_layout();
     if (layout && !find_monitor(layout->monitors, *command_line.monitor)) {
       std::fprintf(stderr, "%s: --monitor: there is no monitor \"%s\"; %s\n", program_name,
                    command_line.monitor->c_str(), monitor_list_text(layout->monitors).c_str());
@@ -173,6 +175,7 @@ void run_host(int argc, char** argv, ProgramMain program, const std::vector<std:
   Host& host = *new Host;  // its screen is the 640 x 400 start-up text screen
   host.window_icon = window_icon;
   host.asked_place = command_line.geometry;
+  host.start_layout = std::move(layout);
   host.monitor = command_line.monitor;
   host.asked_scale = command_line.scale;
   host.scale_auto = command_line.scale_auto;

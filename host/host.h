@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/frames.h"
+#include "host/monitors.h"
 #include "host/presentation.h"
 #include "runtime/runtime.h"
 
@@ -15,12 +16,13 @@
 struct Host {
   Runtime runtime;
   FrameSlots frames;
-  Presentation presentation;               // window thread only
-  std::vector<std::uint32_t> window_icon;  // as adopt_program_window takes it; empty for none
-  std::optional<AskedPlace> asked_place;   // where -geometry puts the window; none: the window system's choice
-  std::optional<std::string> monitor;      // the monitor --monitor chose, by name or number; none: any
-  std::int32_t asked_scale = 1;            // the scale --scale asked for
-  bool scale_auto = false;                 // --scale auto: the largest that fits the window's monitor
+  Presentation presentation;                 // window thread only
+  std::vector<std::uint32_t> window_icon;    // as adopt_program_window takes it; empty for none
+  std::optional<AskedPlace> asked_place;     // where -geometry puts the window; none: the window system's choice
+  std::optional<ScreenLayout> start_layout;  // the screen and its monitors at start; none without a display
+  std::optional<std::string> monitor;        // the monitor --monitor chose, by name or number; none: any
+  std::int32_t asked_scale = 1;              // the scale --scale asked for
+  bool scale_auto = false;                   // --scale auto: the largest that fits the window's monitor
 };
 
 // Reads the command line first: --help and --version print and end with status 0, an unknown option

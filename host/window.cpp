@@ -401,8 +401,8 @@ void run_window(Host& host, int argc, char** argv) {
   glutInitDisplayMode(display_mode);
   Presentation& presentation = host.presentation;
   const WindowSize screen{glutGet(GLUT_SCREEN_WIDTH), glutGet(GLUT_SCREEN_HEIGHT)};
-  // The screen as the window opens on it: any change from now on is followed.
-  last_layout = read_screen_layout();
+  // The screen as the window opens on it: any change from then on is followed.
+  last_layout = host.start_layout;
   const std::vector<Monitor> monitors =
       current_monitors(last_layout, ProgramWindowPlace{0, 0, screen.width, screen.height});
   const std::optional<std::size_t> chosen = host.monitor ? find_monitor(monitors, *host.monitor) : std::nullopt;

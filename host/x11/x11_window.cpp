@@ -43,6 +43,45 @@ std::optional<long> first_item(Display* display, Window owner, Atom property, At
   return item;
 }
 
+// The toolkit's connection once the window exists; before, one opened for the question and closed
+// after it, on which errors pass unseen.
+class QueryDisplay {
+ public:
+  QueryDisplay() : display_(window_display) {
+    if (display_ != nullptr) return;
+    display_ = XOpenDisplay(nullptr);
+    if (display_ != nullptr) slot_ = ignore_protocol_errors(display_);
+    own_ = display_ != nullptr;
+  }
+  ~QueryDisplay() {
+    if (!own_) return;
+    XSync(display_, False);
+    stop_ignoring_errors(slot_);
+    XCloseDisplay(display_);
+  }
+  QueryDisplay(const QueryDisplay&) = delete;
+  QueryDisplay& operator=(const QueryDisplay&) = delete;
+  Display* get() const { return display_; }
+
+ private:
+  Display* display_ = nullptr;
+  bool own_ = false;
+  int slot_ = -1;
+};
+
+// The size of a window (the root's is the screen's), asked of the server: Xlib's own record of the
+// screen's size is brought up to date only by events this connection may not take.
+struct PixelSize {
+  std::int32_t width, height;
+};
+std::optional<PixelSize> window_size(Display* display, Window of) {
+  Window unused_root;
+  int x = 0, y = 0;
+  unsigned width = 0, height = 0, border = 0, depth = 0;
+  if (XGetGeometry(display, of, &unused_root, &x, &y, &width, &height, &border, &depth) == 0) return std::nullopt;
+  return PixelSize{static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)};
+}
+
 // The one window a WINDOW property names, if it has one. A request about a window that has gone
 // fails, and its error passes unseen.
 std::optional<Window> window_property(Display* display, Window owner, Atom property) {
@@ -253,13 +292,9 @@ ProgramWindowPlace read_window_place() {
     place.x = x;
     place.y = y;
   }
-  // The root's own size, not the connection's record of it, which only events bring up to date.
-  Window unused_root;
-  int root_x = 0, root_y = 0;
-  unsigned width = 0, height = 0, border = 0, depth = 0;
-  if (XGetGeometry(window_display, root, &unused_root, &root_x, &root_y, &width, &height, &border, &depth) != 0) {
-    place.screen_width = static_cast<std::int32_t>(width);
-    place.screen_height = static_cast<std::int32_t>(height);
+  if (const std::optional<PixelSize> screen = window_size(window_display, root)) {
+    place.screen_width = screen->width;
+    place.screen_height = screen->height;
   }
   return place;
 }
@@ -297,9 +332,9 @@ bool manager_supports(const char* request) {
 }  // namespace
 
 void forget_departed_window_manager() {
-  Display* display = XOpenDisplay(nullptr);
+  const QueryDisplay query;  // before the window: a connection of its own
+  Display* display = query.get();
   if (display == nullptr) return;  // the toolkit meets the same and says so
-  const int slot = ignore_protocol_errors(display);
   const Window root = DefaultRootWindow(display);
   const Atom check = atom(display, "_NET_SUPPORTING_WM_CHECK");
   // Held so that a manager starting meanwhile cannot put a check of its own in place before the stale
@@ -309,9 +344,6 @@ void forget_departed_window_manager() {
   XWindowAttributes attributes{};
   if (named && XGetWindowAttributes(display, *named, &attributes) == 0) XDeleteProperty(display, root, check);
   XUngrabServer(display);
-  XSync(display, False);
-  stop_ignoring_errors(slot);
-  XCloseDisplay(display);
 }
 
 void move_window(std::int32_t x, std::int32_t y) {
@@ -337,36 +369,6 @@ void move_window(std::int32_t x, std::int32_t y) {
   XFlush(window_display);
 }
 
-namespace {
-
-// The toolkit's connection once the window exists; before, one opened for the question and closed
-// after it, on which errors pass unseen.
-class QueryDisplay {
- public:
-  QueryDisplay() : display_(window_display) {
-    if (display_ != nullptr) return;
-    display_ = XOpenDisplay(nullptr);
-    if (display_ != nullptr) slot_ = ignore_protocol_errors(display_);
-    own_ = display_ != nullptr;
-  }
-  ~QueryDisplay() {
-    if (!own_) return;
-    XSync(display_, False);
-    stop_ignoring_errors(slot_);
-    XCloseDisplay(display_);
-  }
-  QueryDisplay(const QueryDisplay&) = delete;
-  QueryDisplay& operator=(const QueryDisplay&) = delete;
-  Display* get() const { return display_; }
-
- private:
-  Display* display_ = nullptr;
-  bool own_ = false;
-  int slot_ = -1;
-};
-
-}  // namespace
-
 bool window_manager_present() {
   const QueryDisplay display;
   return display.get() != nullptr && window_manager_running(display.get());
@@ -378,13 +380,10 @@ std::optional<ScreenLayout> read_screen_layout() {
   if (display == nullptr) return std::nullopt;
   const Window root = DefaultRootWindow(display);
   ScreenLayout layout;
-  // The root's own geometry, not the connection's record of it, which only events bring up to date.
-  Window unused_root;
-  int x = 0, y = 0;
-  unsigned width = 0, height = 0, border = 0, depth = 0;
-  if (XGetGeometry(display, root, &unused_root, &x, &y, &width, &height, &border, &depth) == 0) return std::nullopt;
-  layout.width = static_cast<std::int32_t>(width);
-  layout.height = static_cast<std::int32_t>(height);
+  const std::optional<PixelSize> screen = window_size(display, root);
+  if (!screen) return std::nullopt;
+  layout.width = screen->width;
+  layout.height = screen->height;
   // Whether the display lists monitors (RandR 1.5) is asked once: the server does not change.
   static const bool lists_monitors = [display] {
     int event_base = 0, error_base = 0, major = 0, minor = 0;
@@ -440,13 +439,9 @@ bool enter_full_screen(const ScreenArea& monitor, std::size_t monitor_index, std
   const Atom full_screen = atom(window_display, "_NET_WM_STATE_FULLSCREEN");
   if (manager_supports("_NET_WM_STATE_FULLSCREEN")) {
     // A manager makes a window full screen on the monitor it is on: it goes there first.
-    Window unused_root;
-    int x = 0, y = 0;
-    unsigned width = 0, height = 0, border = 0, depth = 0;
-    if (monitor_count > 1 &&
-        XGetGeometry(window_display, window, &unused_root, &x, &y, &width, &height, &border, &depth) != 0)
-      move_window(monitor.x + (monitor.width - static_cast<std::int32_t>(width)) / 2,
-                  monitor.y + (monitor.height - static_cast<std::int32_t>(height)) / 2);
+    const std::optional<PixelSize> size = monitor_count > 1 ? window_size(window_display, window) : std::nullopt;
+    if (size)
+      move_window(monitor.x + (monitor.width - size->width) / 2, monitor.y + (monitor.height - size->height) / 2);
     ask_for_state(true, "_NET_WM_STATE_FULLSCREEN");
     if (monitor_count > 1 && manager_supports("_NET_WM_FULLSCREEN_MONITORS")) {
       // The monitor's number in RandR's list, which is also its number as Xinerama counts them.
