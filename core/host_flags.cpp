@@ -5,3 +5,18 @@ void raise_error(HostFlags& flags, std::int32_t code) {
   std::uint32_t none = 0;
   if (flags.pending_error.compare_exchange_strong(none, recorded)) flags.event_pending.store(1);
 }
+
+void request_exit(HostFlags& flags) {
+  flags.exit_requested.store(1);
+  wake(flags.frame_wake);
+}
+
+void request_close(HostFlags& flags) {
+  flags.close_requested.fetch_or(1);
+  wake(flags.frame_wake);
+}
+
+void signal_event(HostFlags& flags) {
+  flags.event_pending.store(1);
+  wake(flags.program_wake);
+}

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "core/wakeup.h"
+
 struct HostFlags {
   std::atomic<std::uint8_t> exit_requested{0};    // asks the frame thread to end the process
   std::atomic<std::uint32_t> close_requested{0};  // bit 0: the window's close request
@@ -16,7 +18,16 @@ struct HostFlags {
   std::atomic<std::uint32_t> error_line{0};       // line of the statement being reported
   std::atomic<std::uint8_t> report_open{0};       // the error report is on the screen, awaiting its answer
   std::atomic<std::uint8_t> exit_status{0};       // what the exit sequence ends the process with
+  // Opened only where the program and frame threads sleep until they are needed (power saving):
+  // each flag that concerns one of them then wakes it.
+  Wakeup program_wake;  // a key, a pause, the end of the run
+  Wakeup frame_wake;    // the program at rest, an exit or close request, a surface change, a lock change
 };
+
+// Each sets its flag and wakes the thread that acts on it.
+void request_exit(HostFlags& flags);   // exit_requested: the frame thread ends the process
+void request_close(HostFlags& flags);  // close_requested bit 0: the window's close request
+void signal_event(HostFlags& flags);   // event_pending: the program passes its checkpoint
 
 // Run-time error codes raised by the screen runtime and the board's data reader.
 inline constexpr std::int32_t error_out_of_data = 4;

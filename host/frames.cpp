@@ -10,12 +10,6 @@
 
 namespace {
 
-// The frame thread stands aside between two builds when the program thread wants to replace the surface.
-void grant_surface_change(Screen& screen) {
-  std::int32_t requested = 1;
-  if (screen.mode_change_state.compare_exchange_strong(requested, 2)) std::this_thread::yield();
-}
-
 // The slot to fill: the oldest ready frame that was never shown, or better a free slot, highest first.
 int reserve_slot(FrameSlots& frames) {
   std::lock_guard guard(frames.lock);
@@ -115,6 +109,41 @@ void build_from(FrameSlots& frames, const Surface& surface) {
 }
 
 }  // namespace
+
+void grant_surface_change(Screen& screen) {
+  std::int32_t requested = 1;
+  if (screen.mode_change_state.compare_exchange_strong(requested, 2)) std::this_thread::yield();
+}
+
+FramePassPlan plan_frame_pass(const FramePassView& view) {
+  FramePassPlan plan;
+  const std::int64_t paced = view.last_build == 0 ? view.now : view.last_build + frame_pass_pace_ns;
+  const bool rest_unbuilt = view.rests != view.rests_built || view.rebuild_asked;
+  // At the longest a second: a program that woke unseen and never rests again is found that way.
+  plan.sleep_until = view.now + awake_without_rest_ns;
+  if (view.resting) {
+    if (!rest_unbuilt) return plan;
+    if (view.now >= paced) {
+      plan.build_at_rest = true;
+      return plan;
+    }
+    plan.sleep_until = paced;
+    return plan;
+  }
+  // Awake: the next rest wakes the frame thread, unless the program keeps drawing without one.
+  const std::int64_t long_awake = view.awake_since + awake_without_rest_ns;
+  if (view.now < long_awake) {
+    plan.sleep_until = long_awake;
+    return plan;
+  }
+  if (view.now >= paced) {
+    plan.build_as_it_stands = true;
+    plan.sleep_until = view.now + frame_pass_pace_ns;
+  } else {
+    plan.sleep_until = paced;
+  }
+  return plan;
+}
 
 void build_frame(FrameSlots& frames, Screen& screen) {
   grant_surface_change(screen);

@@ -46,6 +46,35 @@ struct FrameSlots {
 // frame moves latest_frame.
 void build_frame(FrameSlots& frames, Screen& screen);
 
+// The frame thread's part in a surface change the program thread asked for: it stands aside between
+// two builds (build_frame does it too).
+void grant_surface_change(Screen& screen);
+
+// Saving power, the frame thread sleeps until it is needed, and builds a frame when the program has
+// drawn and rests in its key poll, so that a frame shows the surface as whole statements left it.
+// What it knows at a wake-up, all in nanoseconds of the steady clock:
+struct FramePassView {
+  std::int64_t now = 0;
+  std::int64_t last_build = 0;    // when it last built, or looked for a change; 0 for never
+  std::uint64_t rests = 0;        // the program's rests begun so far
+  std::uint64_t rests_built = 0;  // ... of which the frame thread has built the last
+  bool resting = false;           // the program rests now
+  std::int64_t awake_since = 0;   // when it last woke, or started
+  bool rebuild_asked = false;     // the window asked for a frame (a full-screen change)
+};
+
+// What it does then, and until when it sleeps: at most one build every frame_pass_pace, as often as
+// the frame passes run without power saving. A program that stays awake for a second without a rest
+// never rests in a key poll: its surface is built as it stands, at that pace, as without power saving.
+struct FramePassPlan {
+  bool build_at_rest = false;  // under the rest's reading lock, if the program still rests
+  bool build_as_it_stands = false;
+  std::int64_t sleep_until = 0;
+};
+inline constexpr std::int64_t frame_pass_pace_ns = 32'000'000;
+inline constexpr std::int64_t awake_without_rest_ns = 1'000'000'000;
+FramePassPlan plan_frame_pass(const FramePassView& view);
+
 // The window thread's choice: the slot shown so far, and the newest ready frame to show instead, which
 // it marks shown while freeing every older frame. best is -1 when nothing was ever built.
 struct FrameChoice {

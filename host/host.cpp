@@ -74,11 +74,51 @@ ProgramMain program_main = nullptr;
 void run_program(Host& host) {
   program_main(host.runtime);
   // A program that comes to its end ends the run, as after the last key.
-  host.runtime.flags.exit_requested.store(1);
+  request_exit(host.runtime.flags);
   acknowledge_stop(host.runtime.flags);
 }
 
+// Saving power, the frame thread sleeps until the program rests, a lock key changes, the window asks
+// for a frame, or the program asks for a surface change or the run's end, as plan_frame_pass decides.
+void run_frame_passes_saving_power(Host& host) {
+  HostFlags& flags = host.runtime.flags;
+  ProgramRest& rest = host.runtime.rest;
+  FramePassView view;
+  for (;;) {
+    if (flags.close_requested.load() != 0 || flags.exit_requested.load() != 0) run_exit_sequence(flags);
+    view.now = steady_nanoseconds();
+    view.rests = rest.rests.load();
+    view.resting = rest.resting.load() != 0;
+    view.awake_since = rest.awake_since_ns.load();
+    view.rebuild_asked = host.frames.cache.force_rebuild.load() != 0;
+    const FramePassPlan plan = plan_frame_pass(view);
+    const std::int64_t shown_before = host.frames.latest_frame.load();
+    if (plan.build_at_rest) {
+      const std::lock_guard reading(rest.reading);
+      if (rest.resting.load() != 0) {
+        view.rests_built = rest.rests.load();
+        build_frame(host.frames, host.runtime.screen);
+        view.last_build = view.now;
+      }
+    } else if (plan.build_as_it_stands) {
+      build_frame(host.frames, host.runtime.screen);
+      view.last_build = view.now;
+    }
+    if (host.frames.latest_frame.load() != shown_before) wake(host.window_wake);
+    if (plan.build_at_rest || plan.build_as_it_stands) continue;  // the next plan says how long to sleep
+    wait_for_lock_change(flags.frame_wake,
+                         std::chrono::steady_clock::time_point(std::chrono::nanoseconds(plan.sleep_until)));
+    take_wake_ups(flags.frame_wake);
+    if (flags.close_requested.load() != 0 || flags.exit_requested.load() != 0) run_exit_sequence(flags);
+    grant_surface_change(host.runtime.screen);
+    const std::uint8_t paused = flags.paused.load();
+    sync_lock_keys(host.runtime.held_keys, flags, read_lock_states());
+    if (flags.paused.load() != paused) wake(host.window_wake);  // a pause's end shows the newest frame
+  }
+}
+
 void run_frame_passes(Host& host) {
+  if (host.saving_power) run_frame_passes_saving_power(host);
   HostFlags& flags = host.runtime.flags;
   int phase = 0;
   for (;;) {
@@ -98,7 +138,7 @@ void run_frame_passes(Host& host) {
 
 void run_exit_sequence(HostFlags& flags) {
   flags.stop_requested.store(1);
-  flags.event_pending.store(1);
+  signal_event(flags);
   // An error report holds the program thread until it is answered. The run ends without that answer
   // (the window's close, Alt+F4, Break): the report goes with the process.
   while (flags.program_stopped.load() == 0 && flags.report_open.load() == 0) sleep_milliseconds(16);
@@ -181,7 +221,20 @@ void run_host(int argc, char** argv, ProgramMain program, const std::vector<std:
   host.scale_auto = command_line.scale_auto;
   if (command_line.full_screen) start_in_full_screen(host.presentation, *command_line.full_screen);
   set_window_scale(host.presentation, command_line.scale);
-  if (command_line.power_save) host.runtime.pacing.period = power_save_poll_period;
+  if (command_line.power_save) {
+    // Where the wake-ups cannot be had, the program's cycles are only paced, as they once were.
+    if (open_wakeup(host.runtime.flags.program_wake) && open_wakeup(host.runtime.flags.frame_wake) &&
+        open_wakeup(host.window_wake)) {
+      host.saving_power = true;
+      host.runtime.pacing.until_change = true;
+      host.runtime.rest.awake_since_ns.store(steady_nanoseconds());
+      wake_on_lock_changes(host.runtime.flags.frame_wake);
+      host.runtime.held_keys.on_change = &host.runtime.flags.program_wake;
+    } else {
+      host.runtime.flags.program_wake = host.runtime.flags.frame_wake = host.window_wake = Wakeup{};
+      host.runtime.pacing.period = power_save_poll_period;
+    }
+  }
   // The keys already held; the key buffer starts empty.
   capture_start_keys(host, read_start_keys());
   empty_key_buffer(host.runtime.keys);

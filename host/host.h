@@ -23,6 +23,10 @@ struct Host {
   std::optional<std::string> monitor;        // the monitor --monitor chose, by name or number; none: any
   std::int32_t asked_scale = 1;              // the scale --scale asked for
   bool scale_auto = false;                   // --scale auto: the largest that fits the window's monitor
+  // --power-save: each thread sleeps until it is needed. The frame thread wakes the window thread with
+  // each new frame and at the end of a pause.
+  bool saving_power = false;
+  Wakeup window_wake;
 };
 
 // Reads the command line first: --help and --version print and end with status 0, an unknown option

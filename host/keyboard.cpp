@@ -13,13 +13,14 @@ void (*pause_end_hook)(HostFlags&) = nullptr;
 bool pause_or_resume(HostFlags& flags, KeyCode code, HeldModifiers held) {
   if (code == key_pause || (code == key_num_lock && held.ctrl)) {
     flags.paused.fetch_or(1);
-    flags.event_pending.store(1);
+    signal_event(flags);
     return true;
   }
   // Taken and cleared in one step: the window thread's keys and the frame thread's locks both end a
   // pause, and either may begin one meanwhile. A pause begun after the hold was taken stays.
   if ((flags.paused.fetch_and(static_cast<std::uint8_t>(~1u)) & 1) != 0) {
     if (pause_end_hook != nullptr) pause_end_hook(flags);
+    wake(flags.program_wake);
     return true;
   }
   return false;
@@ -36,20 +37,22 @@ void key_down(Host& host, KeyCode code) {
   HostFlags& flags = runtime.flags;
   hold_key(runtime.held_keys, held_as(code));
   if (code == key_break) {
-    flags.exit_requested.store(1);
+    request_exit(flags);
     return;
   }
   const HeldModifiers held = held_modifiers(runtime.held_keys);
   if (code == key_f4 && held.alt) {
-    flags.exit_requested.store(1);
+    request_exit(flags);
     return;
   }
   if (pause_or_resume(flags, code, held)) return;
   if (code == key_enter && held.alt) {
     cycle_fullscreen(host.presentation, host.frames.cache);
+    wake(flags.frame_wake);  // for the frame it asks for
     return;
   }
-  if (const auto entry = key_entry(code, held)) put_key(runtime.keys, *entry);  // a full buffer loses it
+  if (const auto entry = key_entry(code, held); entry && put_key(runtime.keys, *entry))  // a full buffer loses it
+    wake(flags.program_wake);
 }
 
 void key_up(Host& host, KeyCode code) { release_key(host.runtime.held_keys, held_as(code)); }

@@ -3,11 +3,13 @@
 // own files (freeglut and GL) and host/x11/ (Xlib) carry them out; the rest of the host sees only
 // this header. Each call says on which thread it runs and whether it blocks.
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
 
+#include "core/wakeup.h"
 #include "host/monitors.h"
 #include "runtime/key_codes.h"
 #include "runtime/message_box.h"
@@ -158,6 +160,21 @@ StartKeys read_start_keys();
 // Any thread: the frame thread every second frame pass, the window thread at start-up and where a
 // key event leaves Shift in doubt. Does not block: takes the lock changes the display has sent.
 LockStates read_lock_states();
+
+// --- sleeping until needed (power saving) ----------------------------------------------------------
+
+// At start-up, before the threads. From then on a lock key's change read on any thread, and a press of
+// Scroll Lock where the display keeps no state of its own, calls `wakeup`.
+void wake_on_lock_changes(const Wakeup& wakeup);
+
+// Frame thread. Blocks until a lock key's change comes from the display, `wakeup` is called, or
+// `deadline` passes.
+void wait_for_lock_change(const Wakeup& wakeup, std::chrono::steady_clock::time_point deadline);
+
+// Window thread, once the window is adopted. Sends what the toolkit's connection holds, then blocks
+// until it or the keys' own connection has an event, `wakeup` is called, or `deadline` passes; at once
+// where an event has been read in already.
+void wait_for_window_work(const Wakeup& wakeup, std::chrono::steady_clock::time_point deadline);
 
 // --- message boxes -----------------------------------------------------------------------------------
 

@@ -207,6 +207,23 @@ PresentationSteps plan_presentation(Presentation& presentation, const FrameOnSho
   return steps;
 }
 
+std::optional<std::int64_t> next_presentation_due(const Presentation& presentation, bool frame_built,
+                                                  std::int64_t now_ms) {
+  if (!frame_built) return std::nullopt;
+  std::optional<std::int64_t> due;
+  const auto no_later_than = [&due](std::int64_t moment) { due = due ? std::min(*due, moment) : moment; };
+  const bool picture_shown = presentation.size_drawn != WindowSize{0, 0};
+  if (presentation.expose_seen || presentation.reshape_seen ||
+      (presentation.fullscreen_request && !presentation.reshape_pending && picture_shown))
+    no_later_than(now_ms);
+  if (presentation.reshape_pending)
+    no_later_than(presentation.size_asked_at < 0 ? now_ms : presentation.size_asked_at + size_request_timeout_ms);
+  if (presentation.restore_awaited_since >= 0)
+    no_later_than(presentation.restore_awaited_since + size_request_timeout_ms);
+  if (due) due = std::max(*due, now_ms + presentation_pace_ms);
+  return due;
+}
+
 void cycle_fullscreen(Presentation& presentation, FrameCache& cache) {
   struct Position {
     FullscreenMode mode;

@@ -153,6 +153,16 @@ struct PresentationSteps {
 // it holds, and only for those.
 PresentationSteps plan_presentation(Presentation& presentation, const FrameOnShow& frame);
 
+// Saving power, the window thread sleeps between presentations: the moment, in ms of the steady clock,
+// when the next one is due without an event or a frame to bring it: soon where one is owed now (a
+// picture to draw again, a full-screen change that can go ahead; at the pace of a 60 Hz display, so
+// that a window that cannot draw now is not asked again at once), when a size request or a size
+// given back times out; none where only an event or a new frame can bring it, as before the first
+// frame.
+inline constexpr std::int64_t presentation_pace_ms = 16;
+std::optional<std::int64_t> next_presentation_due(const Presentation& presentation, bool frame_built,
+                                                  std::int64_t now_ms);
+
 // Alt+Enter: window, stretched, stretched smooth, aspect kept, aspect kept smooth, and back to the window.
 void cycle_fullscreen(Presentation& presentation, FrameCache& cache);
 

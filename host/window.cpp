@@ -9,6 +9,8 @@
 // clang-format on
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
@@ -120,7 +122,7 @@ void on_window_exposed() { note_window_exposed(window_host->presentation); }
 
 // The close button or the window menu's Close: the frame thread ends the process once the current
 // statement has ended. The window stays until then.
-void on_close_request() { window_host->runtime.flags.close_requested.fetch_or(1); }
+void on_close_request() { request_close(window_host->runtime.flags); }
 
 // Puts the window at `wanted`, or as near as lies wholly on the screen. Without a window manager a
 // window given no position sits at (-1, -1), one row and column off the screen.
@@ -374,7 +376,11 @@ void present_frame() {
   glLoadIdentity();
   glDisable(GL_BLEND);
   glDisable(GL_DEPTH_TEST);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // The colour clear leaves the window black around the picture; the depth buffer is never used.
+  if (host.saving_power)
+    glClear(GL_COLOR_BUFFER_BIT);
+  else
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
   if (steps.new_texture && frame_texture.name != 0 && !update_frame_texture(frame_texture, slot)) {
     glDeleteTextures(1, &frame_texture.name);
@@ -382,10 +388,36 @@ void present_frame() {
   }
   if (frame_texture.name == 0) frame_texture = make_frame_texture(slot);
   draw_frame(frame_texture, steps.placement, slot.width, slot.height);
-  fill_letterbox_bars(steps.placement, window);
+  if (!host.saving_power) fill_letterbox_bars(steps.placement, window);
 
   glutSwapBuffers();
   presenting = false;
+}
+
+std::chrono::steady_clock::time_point steady_time_at_ms(std::int64_t milliseconds) {
+  return std::chrono::steady_clock::time_point(std::chrono::milliseconds(milliseconds));
+}
+
+// Saving power, the window thread sleeps until it has something to do: an event on the toolkit's
+// connection or the keys', a new frame or a pause's end (the frame thread wakes it), a presentation
+// due (next_presentation_due), or the next look at the screen. Each time round it does what the frame
+// timer does, and the presentation decides, as ever, whether anything is drawn. Returns when the
+// window has gone.
+void run_event_loop_saving_power(Host& host) {
+  for (;;) {
+    deliver_other_keys();
+    follow_screen_changes();
+    glutPostRedisplay();
+    glutMainLoopEvent();
+    if (glutGetWindow() == 0) return;
+    const std::int64_t now = steady_milliseconds();
+    std::int64_t wake_at = next_screen_look_ms;
+    if (const std::optional<std::int64_t> due =
+            next_presentation_due(host.presentation, host.frames.latest_frame.load() != 0, now))
+      wake_at = std::min(wake_at, *due);
+    wait_for_window_work(host.window_wake, steady_time_at_ms(wake_at));
+    take_wake_ups(host.window_wake);
+  }
 }
 
 }  // namespace
@@ -447,14 +479,17 @@ void run_window(Host& host, int argc, char** argv) {
   if (loader != GLEW_OK) alert(reinterpret_cast<const char*>(glewGetErrorString(loader)));
 
   glutDisplayFunc(present_frame);
-  glutTimerFunc(8, frame_timer, 0);
+  if (!host.saving_power) glutTimerFunc(8, frame_timer, 0);
   glutReshapeFunc(on_window_reshape);
   glutCloseFunc(on_close_request);
   glutKeyboardFunc(on_char_down);
   glutKeyboardUpFunc(on_char_up);
   glutSpecialFunc(on_special_down);
   glutSpecialUpFunc(on_special_up);
-  glutMainLoop();
+  if (host.saving_power)
+    run_event_loop_saving_power(host);
+  else
+    glutMainLoop();
   // The loop ends only when its window has gone (destroyed by another client): nothing can be shown
   // any more, and the frame thread ends the process as after a close request.
   on_close_request();

@@ -15,7 +15,7 @@ namespace {
 // with status 1 once the program thread has stopped here.
 [[noreturn]] void end_run_as_failed(HostFlags& flags) {
   flags.exit_status.store(1);
-  flags.exit_requested.store(1);
+  request_exit(flags);
   acknowledge_stop(flags);
 }
 
@@ -32,7 +32,12 @@ void check_events(HostFlags& flags, std::uint32_t line) {
   flags.event_pending.store(0);
   while ((flags.paused.load() & 1) != 0 || flags.stop_requested.load() != 0) {
     if (flags.stop_requested.load() != 0) acknowledge_stop(flags);
-    sleep_milliseconds(10);
+    // Where the pause's end and the run's end wake the program, it sleeps until they come.
+    const auto look =
+        flags.program_wake.descriptor >= 0 ? std::chrono::milliseconds(1000) : std::chrono::milliseconds(10);
+    take_wake_ups(flags.program_wake);
+    if ((flags.paused.load() & 1) != 0 && flags.stop_requested.load() == 0)
+      sleep_until_woken(flags.program_wake, std::chrono::steady_clock::now() + look);
   }
   if (flags.pending_error.load() != 0) {
     flags.error_line.store(line);
@@ -88,6 +93,6 @@ void report_error(HostFlags& flags) {
   }
   // A report nobody saw is no answer: its text is on the error output, and the run has failed.
   if (answer == BoxAnswer::not_shown) end_run_as_failed(flags);
-  flags.exit_requested.store(1);
+  request_exit(flags);
   acknowledge_stop(flags);
 }

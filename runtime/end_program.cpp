@@ -26,6 +26,6 @@ void end_program(Runtime& runtime) {
     sleep_milliseconds(100);
     if (flags.stop_requested.load() != 0) acknowledge_stop(flags);
   } while (poll_key(runtime).empty());
-  flags.exit_requested.store(1);
+  request_exit(flags);
   acknowledge_stop(flags);
 }

@@ -7,15 +7,31 @@ bool is_key_held(const HeldKeys& held, KeyCode code) {
   return std::find(held.codes.begin(), held.codes.end(), code) != held.codes.end();
 }
 
+namespace {
+
+void tell_of_change(const HeldKeys& held) {
+  if (held.on_change != nullptr) wake(*held.on_change);
+}
+
+}  // namespace
+
 void hold_key(HeldKeys& held, KeyCode code) {
-  const std::scoped_lock guard(held.lock);
-  if (std::find(held.codes.begin(), held.codes.end(), code) == held.codes.end()) held.codes.push_back(code);
+  {
+    const std::scoped_lock guard(held.lock);
+    if (std::find(held.codes.begin(), held.codes.end(), code) != held.codes.end()) return;
+    held.codes.push_back(code);
+  }
+  tell_of_change(held);
 }
 
 void release_key(HeldKeys& held, KeyCode code) {
-  const std::scoped_lock guard(held.lock);
-  const auto found = std::find(held.codes.begin(), held.codes.end(), code);
-  if (found != held.codes.end()) held.codes.erase(found);
+  {
+    const std::scoped_lock guard(held.lock);
+    const auto found = std::find(held.codes.begin(), held.codes.end(), code);
+    if (found == held.codes.end()) return;
+    held.codes.erase(found);
+  }
+  tell_of_change(held);
 }
 
 std::vector<KeyCode> held_key_list(const HeldKeys& held) {

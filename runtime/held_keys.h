@@ -5,11 +5,15 @@
 #include <mutex>
 #include <vector>
 
+#include "core/wakeup.h"
 #include "runtime/key_codes.h"
 
 struct HeldKeys {
   mutable std::mutex lock;
   std::vector<KeyCode> codes;
+  // Called at each change where the program sleeps until something can change (power saving): the
+  // program may look at the keys held. Set before the threads start.
+  const Wakeup* on_change = nullptr;
 };
 
 bool is_key_held(const HeldKeys& held, KeyCode code);

@@ -13,10 +13,13 @@ struct Runtime {
   HeldKeys held_keys;  // changed by the window and frame threads
   Screen screen{flags};
   PollPacing pacing;  // the program thread's own
+  ProgramRest rest;   // the program thread's rests, as the frame thread waits for them
 };
 
 // The program run on the program thread. It never needs to return; if it does, the program ends.
 using ProgramMain = void (*)(Runtime& runtime);
 
 // The program thread's key: the oldest one waiting, as text.
-inline TextValue poll_key(Runtime& runtime) { return poll_key(runtime.keys, runtime.flags, runtime.pacing); }
+inline TextValue poll_key(Runtime& runtime) {
+  return poll_key(runtime.keys, runtime.flags, runtime.pacing, runtime.rest);
+}

@@ -39,6 +39,28 @@ std::int64_t read_rehearsal_clock() {
   return std::clamp(seconds, rehearsal.first_seconds, rehearsal.last_seconds);
 }
 
+// How far the rehearsal clock is through its second, as a fraction; false where it holds at either end.
+bool rehearsal_fraction(long double& fraction) {
+  long double counted = 0;
+  if (rehearsal.anchored) {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    counted =
+        (static_cast<long double>(now.tv_sec - rehearsal.from_seconds) + static_cast<long double>(now.tv_nsec) / 1e9L) *
+        rehearsal.speed;
+  } else {
+    const auto elapsed = std::chrono::steady_clock::now() - rehearsal.origin;
+    counted = static_cast<long double>(std::chrono::nanoseconds(elapsed).count()) * rehearsal.speed / 1e9L;
+  }
+  const long double whole = std::floor(counted);
+  const long double second = static_cast<long double>(rehearsal.start_seconds) + whole;
+  if (second >= static_cast<long double>(rehearsal.last_seconds) ||
+      second < static_cast<long double>(rehearsal.first_seconds))
+    return false;
+  fraction = counted - whole;
+  return true;
+}
+
 // Local broken-down time of the clock, or false after raising error 5. The wall clock says -1 when it
 // cannot be read; on the rehearsal clock -1 is the second before the epoch like any other. A year
 // outside the four digits of the date text cannot be shown either.
@@ -93,6 +115,32 @@ void use_anchored_clock(std::int64_t at_seconds, std::int64_t from_seconds, long
   rehearsal.anchored = true;
   rehearsal.from_seconds = from_seconds;
   set_wall_clock(&read_rehearsal_clock);
+}
+
+std::chrono::nanoseconds time_to_next_second(long double fraction, std::chrono::nanoseconds second_length) {
+  const long double left = (1 - std::clamp(fraction, 0.0L, 1.0L)) * static_cast<long double>(second_length.count());
+  return std::chrono::nanoseconds(static_cast<std::int64_t>(std::ceil(left)));
+}
+
+ClockTick read_clock_tick() {
+  const WallClock clock = wall_clock.load();
+  ClockTick tick;
+  tick.second = clock();
+  if (clock == &read_system_clock) {
+    // The seconds the board reads may follow the precise clock by a moment: a second already begun
+    // there is looked at again shortly.
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    tick.until_next = now.tv_sec > tick.second
+                          ? std::chrono::nanoseconds(1000000)
+                          : time_to_next_second(static_cast<long double>(now.tv_nsec) / 1e9L, tick.second_length);
+  } else if (clock == &read_rehearsal_clock) {
+    tick.second_length = std::chrono::nanoseconds(static_cast<std::int64_t>(std::ceil(1e9L / rehearsal.speed)));
+    long double fraction = 0;
+    tick.until_next = rehearsal_fraction(fraction) ? time_to_next_second(fraction, tick.second_length)
+                                                   : std::chrono::nanoseconds(1000000000);
+  }
+  return tick;
 }
 
 TextValue date_text(HostFlags& flags) {

@@ -2,7 +2,9 @@
 // The local date and time of day as fixed-width texts, read anew at every call from the board's one
 // clock: the wall clock, or a rehearsal clock chosen at start-up.
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
 
 #include "core/host_flags.h"
 #include "screen/text_value.h"
@@ -39,6 +41,20 @@ std::int64_t rehearsal_seconds(std::int64_t start_seconds, std::int64_t elapsed_
 // the system clock reads `now_seconds` and `now_ns` nanoseconds: before `from_seconds` as well.
 std::int64_t anchored_seconds(std::int64_t at_seconds, std::int64_t from_seconds, std::int64_t now_seconds,
                               std::int64_t now_ns, long double speed);
+
+// The board's clock as a rest in the key poll needs it: the second it reads now, how long until it
+// reads the next, and how long its seconds last. until_next is none for a clock set with
+// set_wall_clock, which cannot be foreseen; a clock held at its last second says a second.
+struct ClockTick {
+  std::int64_t second = 0;
+  std::optional<std::chrono::nanoseconds> until_next;
+  std::chrono::nanoseconds second_length{1000000000};
+};
+ClockTick read_clock_tick();
+
+// On a clock `fraction` of the way through its second, where a second lasts `second_length`: the time
+// until the next.
+std::chrono::nanoseconds time_to_next_second(long double fraction, std::chrono::nanoseconds second_length);
 
 // "MM-DD-YYYY"; the empty text and error 5 when the clock or its local conversion fails, or gives a
 // year outside 0 to 9999.

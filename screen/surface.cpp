@@ -47,6 +47,7 @@ void set_screen_mode(Screen& screen, std::int32_t mode) {
   if (hand_shake) {
     std::int32_t idle = 0;
     screen.mode_change_state.compare_exchange_strong(idle, 1);
+    wake(screen.flags.frame_wake);  // a frame thread asleep until it is needed is needed now
     // A zero-length sleep would return without giving up the processor: yield instead.
     while (screen.mode_change_state.load() != 2) std::this_thread::yield();
   }

@@ -2,6 +2,7 @@
 // program (the toolkit's too), and a clean end when the display goes away.
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <vector>
 
 #include "host/platform.h"
 #include "host/x11/x11_internal.h"
@@ -154,4 +156,11 @@ void start_display_services(const char* name) {
   // request on: Xlib's own would end the process with exit() beside the running threads.
   XSetErrorHandler(on_protocol_error);
   XSetIOErrorHandler(on_connection_lost);
+}
+
+void wait_for_descriptors(std::initializer_list<int> descriptors, std::chrono::steady_clock::time_point deadline) {
+  std::vector<pollfd> watched;
+  for (const int descriptor : descriptors) watched.push_back(pollfd{descriptor, POLLIN, 0});
+  while (poll(watched.data(), watched.size(), poll_timeout_ms(deadline)) < 0 && errno == EINTR) {
+  }
 }

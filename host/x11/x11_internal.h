@@ -12,6 +12,9 @@
 // clang-format on
 #undef KeyCode
 
+#include <chrono>
+#include <initializer_list>
+
 // The program's window once adopt_program_window has run, else 0. Any thread.
 Window program_window_id();
 void set_program_window_id(Window window);
@@ -34,3 +37,10 @@ void name_process(Display* display, Window window);
 void note_glx_errors(Display* display, int error_base);
 
 inline Atom atom(Display* display, const char* name) { return XInternAtom(display, name, False); }
+
+// Blocks until one of `descriptors` can be read or `deadline` passes; a descriptor of -1 is passed over.
+void wait_for_descriptors(std::initializer_list<int> descriptors, std::chrono::steady_clock::time_point deadline);
+
+// The keys' own connection, to wait on beside the toolkit's: -1 without one, -2 where events have
+// been read in already and wait to be delivered.
+int keyboard_descriptor_to_watch();

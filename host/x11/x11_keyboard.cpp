@@ -30,6 +30,13 @@ int xkb_event_type = -1;
 std::mutex lock_events_lock;
 unsigned int locked_modifiers = 0;  // under lock_events_lock
 
+// Called when a lock's state changes, where the frame thread sleeps until then; none otherwise.
+const Wakeup* lock_change_wakeup = nullptr;
+
+void tell_of_lock_change() {
+  if (lock_change_wakeup != nullptr) wake(*lock_change_wakeup);
+}
+
 // What each X key code's press was passed on as, so that its release is passed on as the same key even
 // when the modifiers changed in between; 0 for none. Scroll Lock's key is marked as down with -1.
 // Window thread only.
@@ -85,7 +92,10 @@ void on_key_event(const XKeyEvent& event, void (*on_key)(KeyCode, bool), void (*
   XLookupString(&copy, text, sizeof text, &keysym, nullptr);
   if (keysym == XK_Scroll_Lock) {
     // Held down, the key repeats its press: only the first one toggles.
-    if (scroll_lock_mask == 0 && passed == 0) scroll_lock_toggled.store(!scroll_lock_toggled.load());
+    if (scroll_lock_mask == 0 && passed == 0) {
+      scroll_lock_toggled.store(!scroll_lock_toggled.load());
+      tell_of_lock_change();
+    }
     passed = down_not_passed_on;
     return;
   }
@@ -154,8 +164,11 @@ LockStates read_lock_states() {
     while (XPending(lock_display) > 0) {
       XkbEvent event;
       XNextEvent(lock_display, &event.core);
-      if (event.type == xkb_event_type && event.any.xkb_type == XkbStateNotify)
+      if (event.type == xkb_event_type && event.any.xkb_type == XkbStateNotify &&
+          locked_modifiers != event.state.locked_mods) {
         locked_modifiers = event.state.locked_mods;
+        tell_of_lock_change();  // the thread that acts on it may not be the one that read it
+      }
     }
     locked = locked_modifiers;
   }
@@ -193,4 +206,21 @@ void deliver_watched_keys(void (*on_key)(KeyCode code, bool press), void (*on_mo
     else if (event.type == FocusOut && event.xfocus.detail != NotifyInferior)
       let_go_of_watched_keys(on_key);
   }
+}
+
+void wake_on_lock_changes(const Wakeup& wakeup) { lock_change_wakeup = &wakeup; }
+
+void wait_for_lock_change(const Wakeup& wakeup, std::chrono::steady_clock::time_point deadline) {
+  int lock_descriptor = -1;
+  if (lock_display != nullptr) {
+    std::lock_guard guard(lock_events_lock);
+    if (XEventsQueued(lock_display, QueuedAlready) > 0) return;
+    lock_descriptor = ConnectionNumber(lock_display);
+  }
+  wait_for_descriptors({wakeup.descriptor, lock_descriptor}, deadline);
+}
+
+int keyboard_descriptor_to_watch() {
+  if (keyboard_display == nullptr) return -1;
+  return XEventsQueued(keyboard_display, QueuedAfterFlush) > 0 ? -2 : ConnectionNumber(keyboard_display);
 }

@@ -488,3 +488,14 @@ void keep_display_awake(bool awake) {
     XScreenSaverSuspend(window_display, awake ? True : False);
   XFlush(window_display);
 }
+
+void wait_for_window_work(const Wakeup& wakeup, std::chrono::steady_clock::time_point deadline) {
+  const int keys = keyboard_descriptor_to_watch();
+  if (keys == -2) return;
+  int toolkit = -1;
+  if (window_display != nullptr) {
+    if (XEventsQueued(window_display, QueuedAfterFlush) > 0) return;
+    toolkit = ConnectionNumber(window_display);
+  }
+  wait_for_descriptors({wakeup.descriptor, toolkit, keys}, deadline);
+}

@@ -179,7 +179,8 @@ class BoardOptions : public BoardWindowTest {
     std::optional<Image> last;
     for (const auto deadline = Clock::now() + 20s; Clock::now() < deadline; std::this_thread::sleep_for(50ms)) {
       const std::optional<Image> image = unscaled(
-          region ? client.capture(window, region->x, region->y, region->width, region->height) : client.capture(window), scale);
+          region ? client.capture(window, region->x, region->y, region->width, region->height) : client.capture(window),
+          scale);
       if (!image)
         return ::testing::AssertionFailure()
                << "a block of " << scale << " x " << scale << " pixels is not of one colour";
@@ -234,11 +235,14 @@ TEST_F(BoardOptions, AtScaleTwoEachPixelIsATwoByTwoBlockAndFullScreenComesBackTo
 }
 
 // The whole-scale step on 1920 x 1080: the golden picture at 1280 x 960 from (320, 60), every board
-// pixel an exact 2 x 2 block, on black all round.
-TEST_F(BoardOptions, TheWholeScaleStepIsTheGoldenPictureInTwoByTwoBlocksCentredOnBlack) {
-  process = std::make_unique<ChildProcess>(std::vector<std::string>{ELECTION_BOARD, "--full-screen=integer", "--at",
-                                                                    "2000-11-26 22:30:00", "--speed", "0.1"},
-                                           std::vector<std::string>{"TZ=UTC"});
+// pixel an exact 2 x 2 block, on black all round, also where saving power draws no bars.
+class WholeScaleStep : public BoardOptions, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(WholeScaleStep, IsTheGoldenPictureInTwoByTwoBlocksCentredOnBlack) {
+  std::vector<std::string> command{ELECTION_BOARD, "--full-screen=integer", "--at", "2000-11-26 22:30:00", "--speed",
+                                   "0.1"};
+  if (GetParam()) command.push_back("--power-save");
+  process = std::make_unique<ChildProcess>(command, std::vector<std::string>{"TZ=UTC"});
   const auto found = client.find_window("Untitled");
   ASSERT_TRUE(found) << process->standard_error();
   window = *found;
@@ -257,6 +261,8 @@ TEST_F(BoardOptions, TheWholeScaleStepIsTheGoldenPictureInTwoByTwoBlocksCentredO
       if ((x < 320 || x >= 1600 || y < 60 || y >= 1020) && shown.at(x, y) != 0) ++lit_outside;
   EXPECT_EQ(lit_outside, 0) << "pixels not black around the picture";
 }
+
+INSTANTIATE_TEST_SUITE_P(Pacing, WholeScaleStep, ::testing::Bool(), pacing_name);
 
 // A scale the screen cannot hold falls to the largest that fits, and the error output says so.
 TEST_F(BoardOptions, AScaleTooLargeForTheScreenFallsToTheLargestThatFits) {

@@ -241,4 +241,54 @@ TEST(FrameConversion, EveryFormGivesEachPixelItsPaletteEntry) {
   }
 }
 
+// Saving power: a frame is built while the program rests, once per rest, at most every 32 ms; a
+// program that never rests is built as it stands after a second awake; in between the frame thread
+// sleeps, a second at the longest.
+TEST(PlanFramePass, BuildsAtARestAtThePaceAndAProgramLongAwakeAsItStands) {
+  constexpr std::int64_t ms = 1'000'000, now = 10'000 * ms;
+  struct Case {
+    const char* what;
+    FramePassView view;
+    bool at_rest, as_it_stands;
+    std::int64_t sleep_until;
+  };
+  const Case cases[] = {
+      {"a rest not yet built", {now, now - 500 * ms, 7, 6, true, now - 600 * ms, false}, true, false, now + 1000 * ms},
+      {"the first rest of all", {now, 0, 1, 0, true, 0, false}, true, false, now + 1000 * ms},
+      {"a rest too soon after a build",
+       {now, now - 10 * ms, 7, 6, true, now - 20 * ms, false},
+       false,
+       false,
+       now + 22 * ms},
+      {"a rest already built", {now, now - 500 * ms, 7, 7, true, now - 600 * ms, false}, false, false, now + 1000 * ms},
+      {"a frame the window asked for",
+       {now, now - 500 * ms, 7, 7, true, now - 600 * ms, true},
+       true,
+       false,
+       now + 1000 * ms},
+      {"awake a moment after a rest",
+       {now, now - 500 * ms, 8, 7, false, now - 300 * ms, false},
+       false,
+       false,
+       now + 700 * ms},
+      {"awake a second without a rest",
+       {now, now - 40 * ms, 8, 8, false, now - 1000 * ms, false},
+       false,
+       true,
+       now + 32 * ms},
+      {"... and built a moment ago",
+       {now, now - 10 * ms, 8, 8, false, now - 2000 * ms, false},
+       false,
+       false,
+       now + 22 * ms},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const FramePassPlan plan = plan_frame_pass(c.view);
+    EXPECT_EQ(plan.build_at_rest, c.at_rest);
+    EXPECT_EQ(plan.build_as_it_stands, c.as_it_stands);
+    EXPECT_EQ(plan.sleep_until, c.sleep_until);
+  }
+}
+
 }  // namespace

@@ -16,7 +16,7 @@
 namespace test_support {
 namespace {
 
-class KeysInWindow : public ProgramInWindow {
+class KeysInWindow : public ProgramInWindowEitherWay {
  protected:
   void SetUp() override {
     start("keys");
@@ -56,7 +56,7 @@ class KeysInWindow : public ProgramInWindow {
   bool caps_lock_on = false;
 };
 
-TEST_F(KeysInWindow, ExclamationMarkShowsThePromptAndOnlyAKeyThatMakesAnEntryEndsTheProgram) {
+TEST_P(KeysInWindow, ExclamationMarkShowsThePromptAndOnlyAKeyThatMakesAnEntryEndsTheProgram) {
   client.type_key("1", {"Shift_L"});
   EXPECT_EQ(next_key(), "key 33");
   show_end_prompt(screen);  // in the colours the picture left: 14 on 1
@@ -81,24 +81,26 @@ TEST(KeysThatEndTheProgram, AltF4AndBreakEndItWithStatusZero) {
     const char* key;
     const char* modifier;
   };
-  for (const Ending ending : {Ending{"F4", "Alt_L"}, Ending{"F4", "Alt_R"}, Ending{"Pause", "Control_L"}}) {
-    SCOPED_TRACE(std::string(ending.modifier) + "+" + ending.key);
-    XClient client;
-    ChildProcess process({TEST_PROGRAMS, "keys"});
-    ASSERT_TRUE(process.wait_for_line("ready"));
-    const auto window = client.find_window("Untitled");
-    ASSERT_TRUE(window);
-    client.set_input_focus(*window);
-    ASSERT_TRUE(client.wait_for_focus(*window));
-    client.type_key(ending.key, {ending.modifier});
-    const auto status = process.wait_exit(5s);
-    ASSERT_TRUE(status);
-    EXPECT_EQ(*status, 0);
-    EXPECT_FALSE(process.wait_for_line_starting("key ", 10ms)) << "the key was also queued";
-  }
+  for (const Ending ending : {Ending{"F4", "Alt_L"}, Ending{"F4", "Alt_R"}, Ending{"Pause", "Control_L"}})
+    for (const bool saving_power : {false, true}) {
+      SCOPED_TRACE(std::string(ending.modifier) + "+" + ending.key + (saving_power ? " saving power" : ""));
+      XClient client;
+      ChildProcess process(saving_power ? std::vector<std::string>{TEST_PROGRAMS, "keys", "--power-save"}
+                                        : std::vector<std::string>{TEST_PROGRAMS, "keys"});
+      ASSERT_TRUE(process.wait_for_line("ready"));
+      const auto window = client.find_window("Untitled");
+      ASSERT_TRUE(window);
+      client.set_input_focus(*window);
+      ASSERT_TRUE(client.wait_for_focus(*window));
+      client.type_key(ending.key, {ending.modifier});
+      const auto status = process.wait_exit(5s);
+      ASSERT_TRUE(status);
+      EXPECT_EQ(*status, 0);
+      EXPECT_FALSE(process.wait_for_line_starting("key ", 10ms)) << "the key was also queued";
+    }
 }
 
-TEST_F(KeysInWindow, PauseFreezesTheWindowWhileTheSurfaceChangesAndTheNextKeyResumesUnseen) {
+TEST_P(KeysInWindow, PauseFreezesTheWindowWhileTheSurfaceChangesAndTheNextKeyResumesUnseen) {
   process->write_line("animate 2000");
   ASSERT_TRUE(process->wait_for_line_starting("animate "));
   client.type_key("Pause");
@@ -123,7 +125,7 @@ TEST_F(KeysInWindow, PauseFreezesTheWindowWhileTheSurfaceChangesAndTheNextKeyRes
   EXPECT_TRUE(window_shows(client, window, expected_image(screen), "resumed"));
 }
 
-TEST_F(KeysInWindow, AltEnterStepsThroughTheFullScreenModesAndBack) {
+TEST_P(KeysInWindow, AltEnterStepsThroughTheFullScreenModesAndBack) {
   for (const FullScreenStep& step : full_screen_steps(screen, client.screen_size())) {
     SCOPED_TRACE(step.name);
     client.type_key("Return", {"Alt_L"});
@@ -139,7 +141,7 @@ TEST_F(KeysInWindow, AltEnterStepsThroughTheFullScreenModesAndBack) {
 }
 
 // How soon a change arrives is measured by ./dev bench; here each must arrive, once.
-TEST_F(KeysInWindow, LockChangesReachTheKeysHeld) {
+TEST_P(KeysInWindow, LockChangesReachTheKeysHeld) {
   struct Lock {
     const char* key;
     KeyCode held_as;
@@ -158,7 +160,7 @@ TEST_F(KeysInWindow, LockChangesReachTheKeysHeld) {
 
 // The toolkit's Shift bit stands for Caps Lock as well: a key typed the moment Caps Lock goes on, before
 // the lock pass has seen it, must not leave a Shift held, which would make F1 Shift+F1.
-TEST_F(KeysInWindow, CapsLockNeverMakesAHeldShift) {
+TEST_P(KeysInWindow, CapsLockNeverMakesAHeldShift) {
   client.type_burst({"Caps_Lock", "a"});
   caps_lock_on = true;
   EXPECT_EQ(next_key(), "key 65");
@@ -166,7 +168,7 @@ TEST_F(KeysInWindow, CapsLockNeverMakesAHeldShift) {
   EXPECT_EQ(next_key(), "key 0 59");
 }
 
-TEST_F(KeysInWindow, ShiftTabAndModifiersLetGoInAnotherWindowArriveAsTyped) {
+TEST_P(KeysInWindow, ShiftTabAndModifiersLetGoInAnotherWindowArriveAsTyped) {
   client.type_key("Tab", {"Shift_L"});
   EXPECT_EQ(next_key(), "key 0 15");
 
@@ -179,6 +181,8 @@ TEST_F(KeysInWindow, ShiftTabAndModifiersLetGoInAnotherWindowArriveAsTyped) {
   client.type_key("1", {"Shift_R"});
   EXPECT_EQ(next_key(), "key 33");
 }
+
+INSTANTIATE_TEST_SUITE_P(Pacing, KeysInWindow, ::testing::Bool(), pacing_name);
 
 }  // namespace
 }  // namespace test_support

@@ -572,4 +572,33 @@ TEST(WindowReshape, RecordsTheSizeAndEndsThePendingRequestOnlyWithTheSizeAskedFo
   EXPECT_FALSE(presentation.reshape_pending);
 }
 
+// Saving power, the window thread sleeps until a presentation is due: none before the first frame or
+// while nothing waits; a picture owed at the display's pace; a size request or a size given back when
+// it times out; a full-screen change once the window has its size and has shown a picture.
+TEST(NextPresentationDue, OnlyWhatWaitsOnTheClockWakesTheWindow) {
+  Window window;
+  window.presentation.expose_seen = true;
+  EXPECT_EQ(next_presentation_due(window.presentation, false, 1000), std::nullopt) << "no frame yet";
+  window.now_ms = 1000;
+  window.present_new();  // asks for the board's size
+  EXPECT_EQ(next_presentation_due(window.presentation, true, 1100), 1500) << "the request's timeout";
+  window.reshaped(640, 480);
+  window.now_ms = 1200;
+  window.present();
+  EXPECT_EQ(next_presentation_due(window.presentation, true, 1200), 1216) << "the picture is drawn again";
+  window.present();
+  EXPECT_EQ(next_presentation_due(window.presentation, true, 1232), std::nullopt) << "nothing waits";
+
+  cycle_fullscreen(window.presentation, window.cache);
+  EXPECT_EQ(next_presentation_due(window.presentation, true, 1300), 1316) << "full screen can go ahead";
+  window.presentation.reshape_pending = true;
+  window.presentation.size_asked_at = 1250;
+  EXPECT_EQ(next_presentation_due(window.presentation, true, 1300), 1750) << "full screen awaits the size";
+  window.presentation = Presentation{};
+  window.presentation.reshape_pending = false;
+  window.presentation.restore_awaited_since = 2000;
+  EXPECT_EQ(next_presentation_due(window.presentation, true, 2100), 2500) << "the size a manager gives back";
+  EXPECT_EQ(next_presentation_due(window.presentation, true, 2600), 2616) << "late: at the pace, never at once";
+}
+
 }  // namespace

@@ -107,4 +107,15 @@ class ProgramInWindow : public ::testing::Test, protected FreshGraphicsScreen {
   XWindow window = 0;
 };
 
+// The same tests with the program cycling as fast as it may and saving power (--power-save), which
+// changes how each thread waits but nothing that shows or answers.
+class ProgramInWindowEitherWay : public ProgramInWindow, public ::testing::WithParamInterface<bool> {
+ protected:
+  bool saving_power() const { return GetParam(); }
+  void start(const std::string& program, std::vector<std::string> options = {}) {
+    if (saving_power()) options.push_back("--power-save");
+    ProgramInWindow::start(program, options);
+  }
+};
+
 }  // namespace test_support

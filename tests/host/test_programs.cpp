@@ -9,13 +9,15 @@
 //                           when the program goes on after it (NS on the steady clock), and ends through
 //                           the prompt on "!". Command: animate MS changes the surface for MS
 //                           milliseconds within one statement.
+//   test_programs halves    two halves of a picture drawn by two statements, a new colour each cycle
 
-#include <poll.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -34,23 +36,35 @@ void say(const std::string& text) {
   std::fflush(stdout);
 }
 
-// One line of standard input if a whole one has arrived; never waits.
-bool next_command(std::string& line) {
-  static std::string pending;
-  for (;;) {
-    const std::size_t end = pending.find('\n');
-    if (end != std::string::npos) {
-      line = pending.substr(0, end);
-      pending.erase(0, end + 1);
-      return true;
-    }
-    pollfd input{STDIN_FILENO, POLLIN, 0};
-    if (poll(&input, 1, 0) <= 0 || (input.revents & POLLIN) == 0) return false;
+// Standard input is read on a thread of its own, a line at a time, which wakes the program thread
+// where it rests until something can change (--power-save): a command is news like a key.
+std::mutex commands_lock;
+std::deque<std::string> commands;
+
+void read_commands(HostFlags& flags) {
+  std::thread([&flags] {
+    std::string pending;
     char buffer[256];
-    const ssize_t count = read(STDIN_FILENO, buffer, sizeof buffer);
-    if (count <= 0) return false;
-    pending.append(buffer, static_cast<std::size_t>(count));
-  }
+    for (ssize_t count; (count = read(STDIN_FILENO, buffer, sizeof buffer)) > 0;) {
+      pending.append(buffer, static_cast<std::size_t>(count));
+      bool complete = false;
+      for (std::size_t end; (end = pending.find('\n')) != std::string::npos; complete = true) {
+        const std::lock_guard guard(commands_lock);
+        commands.push_back(pending.substr(0, end));
+        pending.erase(0, end + 1);
+      }
+      if (complete) wake(flags.program_wake);
+    }
+  }).detach();
+}
+
+// The next whole line of standard input if one has arrived; never waits.
+bool next_command(std::string& line) {
+  const std::lock_guard guard(commands_lock);
+  if (commands.empty()) return false;
+  line = std::move(commands.front());
+  commands.pop_front();
+  return true;
 }
 
 // Asks for more memory than any address space holds: the host's handler for the failed allocation
@@ -62,11 +76,16 @@ void exhaust_memory() {
 
 void run_script(Runtime& runtime) {
   Screen& screen = runtime.screen;
+  read_commands(runtime.flags);
   std::uint32_t line = 1;
   for (;; ++line) {
     std::string command;
     if (!next_command(command)) {
-      std::this_thread::yield();
+      // Saving power, the script waits in the key poll as a program does; the keys go unread.
+      if (runtime.pacing.until_change)
+        poll_key(runtime);
+      else
+        std::this_thread::yield();
       end_statement(runtime.flags, line);
       continue;
     }
@@ -183,6 +202,7 @@ void run_keys(Runtime& runtime) {
   std::vector<KeyCode> held_before = held_key_list(runtime.held_keys);
   say(held_line(held_before));
   say_when_pauses_begin(runtime.flags);
+  read_commands(runtime.flags);
   say("ready");
   for (;;) {
     std::string command;
@@ -203,11 +223,32 @@ void run_keys(Runtime& runtime) {
   }
 }
 
+// Two halves of one picture, each drawn by a statement of its own with a slow one between them, in a
+// colour that changes every cycle; between the cycles the key poll, as the board polls. "!" ends it
+// through the prompt.
+void run_halves(Runtime& runtime) {
+  Screen& screen = runtime.screen;
+  set_screen_mode(screen, graphics_mode);
+  say("ready");
+  for (int cycle = 0;; ++cycle) {
+    const ColourIndex colour = cycle % 3 == 0 ? 1 : cycle % 3 == 1 ? 4 : 2;
+    draw_box(screen, 0, 0, 319, 479, colour, draw_mode_filled);
+    end_statement(runtime.flags, 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    end_statement(runtime.flags, 2);
+    draw_box(screen, 320, 0, 639, 479, colour, draw_mode_filled);
+    end_statement(runtime.flags, 3);
+    const TextValue key = poll_key(runtime);
+    end_statement(runtime.flags, 4);
+    if (text_equals(key, "!") != 0) end_program(runtime);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: test_programs script|forever|ticking|keys\n");
+    std::fprintf(stderr, "usage: test_programs script|forever|ticking|keys|halves\n");
     return 2;
   }
   const std::string which = argv[1];
@@ -217,6 +258,7 @@ int main(int argc, char** argv) {
   if (which == "forever") run_host(argc - 1, argv + 1, run_forever);
   if (which == "ticking") run_host(argc - 1, argv + 1, run_ticking);
   if (which == "keys") run_host(argc - 1, argv + 1, run_keys);
+  if (which == "halves") run_host(argc - 1, argv + 1, run_halves);
   std::fprintf(stderr, "unknown program %s\n", which.c_str());
   return 2;
 }

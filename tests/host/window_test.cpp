@@ -31,7 +31,7 @@ TEST_F(ProgramInWindow, OpensAsUntitledAt640x400AndTakesTheSurfaceSizeOnItsFirst
   EXPECT_GE(at.y, 0);
 }
 
-TEST_F(ProgramInWindow, ShowsEverySurfacePixelThroughThePaletteAndFollowsAPaletteChangeAlone) {
+TEST_P(ProgramInWindowEitherWay, ShowsEverySurfacePixelThroughThePaletteAndFollowsAPaletteChangeAlone) {
   start("script");
   run("mode");
   run("picture");
@@ -47,7 +47,7 @@ TEST_F(ProgramInWindow, ShowsEverySurfacePixelThroughThePaletteAndFollowsAPalett
 
 // The window draws only when its picture changes: what the display loses meanwhile (uncovered, mapped
 // again, back from full screen, and while paused) it draws again, every pixel.
-TEST_F(ProgramInWindow, EveryPixelComesBackWhereverTheDisplayLostIt) {
+TEST_P(ProgramInWindowEitherWay, EveryPixelComesBackWhereverTheDisplayLostIt) {
   start("script");
   run("mode");
   run("picture");
@@ -84,7 +84,7 @@ TEST_F(ProgramInWindow, EveryPixelComesBackWhereverTheDisplayLostIt) {
 }
 
 // How soon it ends is measured by ./dev bench; here it must end, at the end of a statement, with 0.
-TEST_F(ProgramInWindow, CloseRequestWhileStatementsRunEndsTheProcessWithStatusZero) {
+TEST_P(ProgramInWindowEitherWay, CloseRequestWhileStatementsRunEndsTheProcessWithStatusZero) {
   start("forever");
   ASSERT_TRUE(client.wait_for_size(window, 640, 480));
   client.send_close_request(window);
@@ -95,7 +95,7 @@ TEST_F(ProgramInWindow, CloseRequestWhileStatementsRunEndsTheProcessWithStatusZe
 
 // The scenario also run with the host built for ThreadSanitizer, which slows the process down: draw,
 // frames, a palette change, the close request.
-TEST_F(ProgramInWindow, DrawsShowsAndEndsOnTheCloseRequest) {
+TEST_P(ProgramInWindowEitherWay, DrawsShowsAndEndsOnTheCloseRequest) {
   start("script");
   run("mode");
   run("picture");
@@ -419,7 +419,7 @@ TEST_F(ProgramInWindow, TheToolkitsDisplayOptionTakesTheWindowAndTheReportThere)
 
 // --full-screen starts in the step it names, the pointer hidden over the board; Alt+Enter goes on to
 // the next step, and from the last back to the window, where the pointer shows again.
-TEST_F(ProgramInWindow, StartsInTheFullScreenStepItIsGivenAndAltEnterGoesOnFromThere) {
+TEST_P(ProgramInWindowEitherWay, StartsInTheFullScreenStepItIsGivenAndAltEnterGoesOnFromThere) {
   const WindowGeometry screen_size = client.screen_size();
   const auto steps = full_screen_steps(screen, screen_size);
   for (int i = 0; i < 4; ++i) {
@@ -446,5 +446,26 @@ TEST_F(ProgramInWindow, StartsInTheFullScreenStepItIsGivenAndAltEnterGoesOnFromT
   draw_outlined_picture();
   EXPECT_TRUE(eventually_shows(client, window, steps[2].name, steps[2].shows));
 }
+
+// Saving power, a frame is built only while the program rests in its key poll: of two halves of a
+// picture drawn by two statements, with a slow one between them, no capture shows one alone. At 25
+// seconds a second the picture changes about 50 times a second.
+TEST_F(ProgramInWindow, SavingPowerNoCaptureShowsHalfAPicture) {
+  start("halves", {"--power-save", "--speed", "25"});
+  ASSERT_TRUE(process->wait_for_line("ready"));
+  ASSERT_TRUE(client.wait_for_size(window, 640, 480));
+  int captures = 0, changes = 0;
+  std::uint32_t last = 0;
+  for (const auto deadline = Clock::now() + 4s; Clock::now() < deadline || captures < 100; ++captures) {
+    const Image image = client.capture(window);
+    const std::uint32_t left = image.at(100, 240), right = image.at(540, 240);
+    ASSERT_EQ(left, right) << "capture " << captures << " shows half a picture";
+    changes += left != last ? 1 : 0;
+    last = left;
+  }
+  EXPECT_GT(changes, 10) << "the picture hardly changed in " << captures << " captures: too little was seen";
+}
+
+INSTANTIATE_TEST_SUITE_P(Pacing, ProgramInWindowEitherWay, ::testing::Bool(), pacing_name);
 
 }  // namespace

@@ -3,10 +3,15 @@
 #include "runtime/key_buffer.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
+
+#include "screen/clock_text.h"
 
 namespace {
 
@@ -88,16 +93,104 @@ TEST(KeyBuffer, HoldsFifteenEntriesAndWrapsAroundFromOffset60To30) {
   EXPECT_EQ(buffer.tail.load(), buffer.head.load());
 }
 
-// With power saving each poll comes a period after the one before, and still takes the key waiting.
+// Where the wake-ups cannot be had, saving power paces each poll a period after the one before, and
+// it still takes the key waiting.
 TEST(PollPacing, APacedPollComesAtMostOnceAPeriodAndTakesTheKeyWaiting) {
   KeyBuffer buffer;
   HostFlags flags;
   PollPacing pacing{power_save_poll_period};
+  ProgramRest rest;
   const auto start = std::chrono::steady_clock::now();
-  for (int poll = 0; poll < 20; ++poll) EXPECT_TRUE(poll_key(buffer, flags, pacing).empty());
+  for (int poll = 0; poll < 20; ++poll) EXPECT_TRUE(poll_key(buffer, flags, pacing, rest).empty());
   EXPECT_GE(std::chrono::steady_clock::now() - start, 19 * power_save_poll_period) << "the first poll does not wait";
   ASSERT_TRUE(put_key(buffer, KeyEntry{'!', 0}));
-  EXPECT_EQ(poll_key(buffer, flags, pacing).bytes, "!");
+  EXPECT_EQ(poll_key(buffer, flags, pacing, rest).bytes, "!");
+}
+
+// Resting until a change, on a rehearsal clock of the given speed: the program thread's polls on a
+// thread of their own, as the board makes them, with the wake-ups the host opens.
+class RestingPolls : public ::testing::Test {
+ protected:
+  void start_clock(long double speed) { use_rehearsal_clock(975'276'000, speed, 253'402'300'799); }
+  void SetUp() override {
+    ASSERT_TRUE(open_wakeup(flags.program_wake));
+    ASSERT_TRUE(open_wakeup(flags.frame_wake));
+    pacing.until_change = true;
+  }
+  void TearDown() override {
+    set_wall_clock(nullptr);
+    close(flags.program_wake.descriptor);
+    close(flags.frame_wake.descriptor);
+  }
+  TextValue poll() { return poll_key(buffer, flags, pacing, rest); }
+  // Waits until the poll on another thread rests.
+  bool rest_begun(std::uint64_t rests_before) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (rest.rests.load() == rests_before || rest.resting.load() == 0)
+      if (std::chrono::steady_clock::now() > deadline) return false;
+    return true;
+  }
+
+  HostFlags flags;
+  KeyBuffer buffer;
+  PollPacing pacing;
+  ProgramRest rest;
+};
+
+// At 20 seconds a second, each rest ends in a new second of the clock, and a cycle runs in each
+// second after the one that saw it begin: about two polls a second, where an unpaced poll runs
+// thousands. Each rest wakes the frame thread.
+TEST_F(RestingPolls, ARestEndsAtTheClocksNextSecondAndTheCycleAfterItRunsWithoutOne) {
+  start_clock(20);
+  poll();  // the first poll of all is in a new second
+  std::int64_t polls = 0, rests = 0;
+  const std::int64_t first_second = read_clock_tick().second;
+  while (read_clock_tick().second < first_second + 10) {
+    const std::int64_t entry = read_clock_tick().second;
+    const std::uint64_t rests_before = rest.rests.load();
+    take_wake_ups(flags.frame_wake);
+    EXPECT_TRUE(poll().empty());
+    ++polls;
+    if (rest.rests.load() == rests_before) continue;
+    ++rests;
+    EXPECT_NE(read_clock_tick().second, entry) << "a rest ended within the second it began in";
+    EXPECT_EQ(rest.resting.load(), 0u);
+    pollfd woken{flags.frame_wake.descriptor, POLLIN, 0};
+    EXPECT_EQ(::poll(&woken, 1, 0), 1) << "the rest did not wake the frame thread";
+  }
+  // Ten seconds: a rest and a poll without one in each, give or take the ones a busy machine splits.
+  EXPECT_GE(rests, 5);
+  EXPECT_LE(polls, 2 * 10 + 4);
+}
+
+// A rest on a clock whose next second is far off ends at once for a key, a pause, or the run's end;
+// the first poll in a new second never rests.
+TEST_F(RestingPolls, AKeyOrAFlagEndsARestAtOnce) {
+  start_clock(0.001L);
+  const auto wake_with = [this](const char* what) {
+    if (std::string(what) == "key") {
+      ASSERT_TRUE(put_key(buffer, KeyEntry{'a', 0}));
+      wake(flags.program_wake);
+    } else {
+      signal_event(flags);
+    }
+  };
+  EXPECT_TRUE(poll().empty());
+  EXPECT_EQ(rest.rests.load(), 0u) << "the first poll in the clock's first second rested";
+  for (const char* what : {"key", "pause"}) {
+    SCOPED_TRACE(what);
+    flags.event_pending.store(0);
+    const std::uint64_t rests_before = rest.rests.load();
+    std::thread waker([&] {
+      if (rest_begun(rests_before)) wake_with(what);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    const TextValue key = poll();
+    waker.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(key.bytes, std::string(what) == "key" ? "a" : "");
+  }
+  EXPECT_EQ(rest.rests.load(), 2u);
 }
 
 }  // namespace

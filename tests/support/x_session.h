@@ -3,6 +3,7 @@
 // the program as a child process, and an X client that finds its windows, reads their pixels, types
 // keys and asks windows to close as a window manager does.
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -191,5 +192,10 @@ class XClient {
  private:
   ::_XDisplay* display_ = nullptr;
 };
+
+// The name of a test's run with the program cycling as fast as it may, or saving power (--power-save).
+inline std::string pacing_name(const ::testing::TestParamInfo<bool>& info) {
+  return info.param ? "SavingPower" : "Cycling";
+}
 
 }  // namespace test_support
