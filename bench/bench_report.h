@@ -1,8 +1,9 @@
 #pragma once
 // Runs each benchmark as repetitions interleaved at random with the others of its program, keeps the
-// median of each benchmark's repetitions, and prints each measured operation beside its bound from the
-// same run, with the bar the ratio is held to. One slow repetition, or a noisy second of the machine
-// that falls on one side of a pair only, then does not decide a ratio.
+// fastest of each benchmark's repetitions, and prints each measured operation beside its bound from the
+// same run, with the bar the ratio is held to. Other work on a shared machine only ever slows a
+// repetition down, and it falls on some repetitions of a pair and not others: the fastest of each is
+// the one it disturbed least, where the medians of a busy machine's repetitions may differ by a quarter.
 
 #include <benchmark/benchmark.h>
 
@@ -46,6 +47,13 @@ class RecordingReporter : public benchmark::ConsoleReporter {
   std::optional<double> median(const std::string& name) const {
     const auto found = nanoseconds.find(name);
     return found == nanoseconds.end() ? std::nullopt : median_of(found->second);
+  }
+  // The fastest repetition, the one other work on the machine disturbed least; nothing when the
+  // benchmark did not run.
+  std::optional<double> fastest(const std::string& name) const {
+    const auto found = nanoseconds.find(name);
+    if (found == nanoseconds.end() || found->second.empty()) return std::nullopt;
+    return *std::min_element(found->second.begin(), found->second.end());
   }
 };
 
@@ -99,9 +107,9 @@ struct BoundPair {
 // Prints the table; true when every ratio with a bar was measured and is within it.
 inline bool print_ratios(const RecordingReporter& reporter, const std::vector<BoundPair>& pairs) {
   bool within = true;
-  std::printf("\n%-44s %12s %12s %8s %6s\n", "operation, median of repetitions", "ns", "bound ns", "ratio", "bar");
+  std::printf("\n%-44s %12s %12s %8s %6s\n", "operation, fastest of repetitions", "ns", "bound ns", "ratio", "bar");
   for (const auto& pair : pairs) {
-    const auto own = reporter.median(pair.name), bound = reporter.median(pair.bound);
+    const auto own = reporter.fastest(pair.name), bound = reporter.fastest(pair.bound);
     if (!own || !bound) {
       within = within && pair.bar <= 0;
       report_line("%-44s %12s %12s %8s %6s %s\n", pair.what, "", "", "", "", pair.bar <= 0 ? "" : "NOT MEASURED");

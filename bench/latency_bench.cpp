@@ -1,8 +1,8 @@
 // How soon the program answers, on an X server of its own: each latency is the median of at least ten
 // tries, beside the bar it is held to. What shows in the window is measured on the real board through
 // the window's pixels; what does not (a lock change reaching the keys held, a pause ending) on the test
-// program built on the same host, which says on standard output when it saw the change. The prompt's two
-// are also measured with --power-save, against the same bars.
+// program built on the same host, which says on standard output when it saw the change. Each is also
+// measured saving power (--power-save), against the same bar.
 
 #include <algorithm>
 #include <chrono>
@@ -33,7 +33,7 @@ const std::string prompt = "Press any key to continue";
 double milliseconds(Clock::duration duration) { return std::chrono::duration<double, std::milli>(duration).count(); }
 
 struct Latency {
-  const char* what;
+  std::string what;
   double bar_ms;
   std::vector<double> measured_ms;
 };
@@ -76,9 +76,9 @@ struct Board {
 };
 
 // The window manager's close request, to the process's end.
-void close_request_to_exit(XClient& client, Latency& latency) {
+void close_request_to_exit(XClient& client, Latency& latency, const std::vector<std::string>& options) {
   for (int i = 0; i < tries; ++i) {
-    Board board(client);
+    Board board(client, options);
     if (!board.ready) continue;
     std::this_thread::sleep_for(settling);
     const auto sent = Clock::now();
@@ -90,7 +90,7 @@ void close_request_to_exit(XClient& client, Latency& latency) {
 
 // "!" typed, to the prompt on row 30 in the window; then the key after it, to the process's end.
 void prompt_and_key_to_exit(XClient& client, Latency& prompt_shown, Latency& key_to_exit,
-                            const std::vector<std::string>& options = {}) {
+                            const std::vector<std::string>& options) {
   for (int i = 0; i < tries; ++i) {
     Board board(client, options);
     if (!board.ready || !board.focus()) continue;
@@ -112,8 +112,8 @@ void prompt_and_key_to_exit(XClient& client, Latency& prompt_shown, Latency& key
 
 // The board redraws its clock line as the wall clock enters a new second: from that moment to the new
 // second in the window's pixels.
-void surface_change_to_window(XClient& client, Latency& latency) {
-  Board board(client);
+void surface_change_to_window(XClient& client, Latency& latency, const std::vector<std::string>& options) {
+  Board board(client, options);
   if (!board.ready) return;
   auto clock_line = [&] { return read_text(client.capture(board.window, 69 * 8, 16, 64, 16), 1, 1, 8, board_white); };
   std::string shown = clock_line();
@@ -136,8 +136,10 @@ void surface_change_to_window(XClient& client, Latency& latency) {
 
 // The test program that takes keys as the board does, started and ready.
 struct KeysProgram {
-  explicit KeysProgram(XClient& client) : client(client) {
-    process = std::make_unique<ChildProcess>(std::vector<std::string>{TEST_PROGRAMS, "keys"});
+  KeysProgram(XClient& client, const std::vector<std::string>& options) : client(client) {
+    std::vector<std::string> command{TEST_PROGRAMS, "keys"};
+    command.insert(command.end(), options.begin(), options.end());
+    process = std::make_unique<ChildProcess>(command);
     if (const auto found = client.find_window("Untitled", 10s)) window = *found;
     ready = window != 0 && process->wait_for_line("ready") && client.wait_for_size(window, 640, 480);
     if (ready) {
@@ -166,8 +168,8 @@ struct KeysProgram {
 // Caps Lock switched on the server, to the keys held following it; the locks are looked at every 32 ms.
 // The server sets the lock as the key goes down the first time and lets it go as the key comes up the
 // second time.
-void lock_change_to_keys_held(XClient& client, Latency& latency) {
-  KeysProgram program(client);
+void lock_change_to_keys_held(XClient& client, Latency& latency, const std::vector<std::string>& options) {
+  KeysProgram program(client, options);
   if (!program.ready) return;
   const int changes = tries + 1;
   for (int i = 0; i < changes; i += 2) {
@@ -183,8 +185,8 @@ void lock_change_to_keys_held(XClient& client, Latency& latency) {
 }
 
 // Pause, then the key that ends it, to the program thread going on.
-void pause_end_to_program(XClient& client, Latency& latency) {
-  KeysProgram program(client);
+void pause_end_to_program(XClient& client, Latency& latency, const std::vector<std::string>& options) {
+  KeysProgram program(client, options);
   if (!program.ready) return;
   for (int i = 0; i < tries; ++i) {
     client.type_key("Pause");
@@ -202,37 +204,44 @@ void pause_end_to_program(XClient& client, Latency& latency) {
 int main() {
   XServer server("1280x1024x24");
   XClient client;
-  Latency close{"close request to the process's end", 60, {}};
-  Latency key_after_prompt{"the key after the prompt to the end", 150, {}};
-  Latency prompt_shown{"\"!\" typed to the prompt in the window", 100, {}};
-  Latency saving_power_key_after_prompt{"the key after the prompt, saving power", 150, {}};
-  Latency saving_power_prompt_shown{"\"!\" to the prompt, saving power", 100, {}};
-  Latency surface_change{"a surface change to the window", 60, {}};
-  Latency lock_change{"a lock change on the server to the keys held", 52, {}};
-  Latency pause_end{"the key that ends a pause to the program", 20, {}};
-
-  close_request_to_exit(client, close);
-  prompt_and_key_to_exit(client, prompt_shown, key_after_prompt);
-  prompt_and_key_to_exit(client, saving_power_prompt_shown, saving_power_key_after_prompt, {"--power-save"});
-  surface_change_to_window(client, surface_change);
-  lock_change_to_keys_held(client, lock_change);
-  pause_end_to_program(client, pause_end);
+  struct Pacing {
+    const char* suffix;
+    std::vector<std::string> options;
+  };
+  std::vector<Latency> latencies;
+  for (const Pacing& pacing : {Pacing{"", {}}, Pacing{", saving power", {"--power-save"}}}) {
+    const auto named = [&pacing](const char* what, double bar_ms) {
+      return Latency{std::string(what) + pacing.suffix, bar_ms, {}};
+    };
+    Latency close = named("close request to the process's end", 60);
+    Latency key_after_prompt = named("the key after the prompt to the end", 150);
+    Latency prompt_shown = named("\"!\" typed to the prompt in the window", 100);
+    Latency surface_change = named("a surface change to the window", 60);
+    Latency lock_change = named("a lock change on the server to the keys held", 52);
+    Latency pause_end = named("the key that ends a pause to the program", 20);
+    close_request_to_exit(client, close, pacing.options);
+    prompt_and_key_to_exit(client, prompt_shown, key_after_prompt, pacing.options);
+    surface_change_to_window(client, surface_change, pacing.options);
+    lock_change_to_keys_held(client, lock_change, pacing.options);
+    pause_end_to_program(client, pause_end, pacing.options);
+    for (Latency* latency : {&close, &key_after_prompt, &prompt_shown, &surface_change, &lock_change, &pause_end})
+      latencies.push_back(std::move(*latency));
+  }
 
   bool within = true;
-  std::printf("\n%-44s %12s %12s %8s %6s\n", "latency, median of its tries", "ms", "least, most", "tries", "bar");
-  for (const Latency* latency : {&close, &key_after_prompt, &saving_power_key_after_prompt, &prompt_shown,
-                                 &saving_power_prompt_shown, &surface_change, &lock_change, &pause_end}) {
-    const auto middle = bench_report::median_of(latency->measured_ms);
-    const bool enough = latency->measured_ms.size() >= 10;
-    const bool ok = middle && enough && *middle <= latency->bar_ms;
+  std::printf("\n%-52s %12s %12s %8s %6s\n", "latency, median of its tries", "ms", "least, most", "tries", "bar");
+  for (const Latency& latency : latencies) {
+    const auto middle = bench_report::median_of(latency.measured_ms);
+    const bool enough = latency.measured_ms.size() >= 10;
+    const bool ok = middle && enough && *middle <= latency.bar_ms;
     within = within && ok;
     const char* verdict = ok ? "ok" : (enough ? "OVER" : "TOO FEW TRIES");
-    const auto [least, most] = std::minmax_element(latency->measured_ms.begin(), latency->measured_ms.end());
-    std::printf("%-44s %9.1f ms %5.1f, %5.1f %8zu %3.0f ms %s\n", latency->what, middle.value_or(0),
-                enough ? *least : 0, enough ? *most : 0, latency->measured_ms.size(), latency->bar_ms, verdict);
+    const auto [least, most] = std::minmax_element(latency.measured_ms.begin(), latency.measured_ms.end());
+    std::printf("%-52s %9.1f ms %5.1f, %5.1f %8zu %3.0f ms %s\n", latency.what.c_str(), middle.value_or(0),
+                enough ? *least : 0, enough ? *most : 0, latency.measured_ms.size(), latency.bar_ms, verdict);
     char line[256];
-    std::snprintf(line, sizeof line, "%-44s %9.1f ms %12s %8s %3.0f ms %s\n", latency->what, middle.value_or(0), "", "",
-                  latency->bar_ms, verdict);
+    std::snprintf(line, sizeof line, "%-52s %9.1f ms %12s %8s %3.0f ms %s\n", latency.what.c_str(), middle.value_or(0),
+                  "", "", latency.bar_ms, verdict);
     bench_report::add_to_summary(line);
   }
   return within ? 0 : 1;

@@ -1,13 +1,14 @@
-// What presenting costs, measured on an X server of our own over 10 s from the per-thread CPU times.
+// What presenting costs, measured on an X server of our own over 8 s from the per-thread CPU times.
 // The real board, live at 22:31 on election night (its picture changes about once a second), in its
 // window and full screen at 1920 x 1080: its GL driver's threads against 5% of one core, its window
 // thread against 1% and its frame thread against 0.5%, each the median of five runs, beside what the
-// frame pass's sleeps alone cost a thread of this machine meanwhile. Resident memory (the median over the span) of
-// a program presenting a surface that changes once a second, and of the real board at steady state,
-// beside a trivial freeglut program presenting the same frame size 60 times a second in the same run:
-// at most 5 MB more. And the live board saving power (--power-save, its own clock at 22:31): the whole
-// process against 3% of a core and its program thread against 1%, where without the option the
-// program thread takes a core.
+// frame pass's sleeps alone cost a thread of this machine meanwhile. Saving power (--power-save), the
+// whole process against 1.5 times a floor measured in the same rounds: a GLX program of our own that
+// shows a new picture once a second and sleeps otherwise, in a window of the board's size and full
+// screen; and at most 1.1 pictures shown a second of the board's clock. Resident memory (the median
+// over the span) of a program presenting a surface that changes once a second, and of the real board at
+// steady state, beside a trivial freeglut program presenting the same frame size 60 times a second in
+// the same run: at most 5 MB more.
 
 #include <benchmark/benchmark.h>
 #include <dirent.h>
@@ -67,42 +68,61 @@ double resident_megabytes(pid_t pid) {
 struct Measured {
   std::map<std::string, double> core_share;  // per thread name, fraction of one core
   double resident_mb = 0;
+  double pictures_a_second = 0;
 };
 
-// The frame pass's timing alone, its sleeps of 15 ms and 1 ms and nothing else, on a thread of the
-// bench while the program runs: what waking that often costs this machine, under the same load.
-class PassTimingAlone {
+// A thread's timing alone, its two sleeps in turn and nothing else, on a thread of the bench while the
+// program runs: what waking that often costs this machine, under the same load. The frame pass sleeps
+// 15 ms and 1 ms; the window thread's frame timer sleeps 4 ms and waits 12 ms for its next tick.
+class TimingAlone {
  public:
-  PassTimingAlone()
-      : thread_([this] {
-          pthread_setname_np(pthread_self(), name);
+  TimingAlone(const char* name, std::chrono::milliseconds first, std::chrono::milliseconds second)
+      : name_(name), thread_([this, first, second] {
+          pthread_setname_np(pthread_self(), name_);
           while (!stop_.load()) {
-            std::this_thread::sleep_for(15ms);
-            std::this_thread::sleep_for(1ms);
+            std::this_thread::sleep_for(first);
+            std::this_thread::sleep_for(second);
           }
         }) {}
-  ~PassTimingAlone() {
+  ~TimingAlone() {
     stop_.store(true);
     thread_.join();
   }
-  static double seconds() {
+  double seconds() const {
     const auto own = thread_cpu_seconds(getpid());
-    const auto found = own.find(name);
+    const auto found = own.find(name_);
     return found == own.end() ? 0 : found->second;
   }
-  static constexpr const char* name = "pass-timing";
 
  private:
+  const char* name_;
   std::atomic<bool> stop_{false};
   std::thread thread_;
 };
+constexpr const char* pass_timing = "pass-timing";
+constexpr const char* timer_timing = "timer-timing";
 
 Measured measure(const std::vector<std::string>& command, std::chrono::seconds span,
-                 const std::vector<std::string>& environment = {}) {
+                 std::vector<std::string> environment = {}) {
+  // The pictures it shows, counted from outside it.
+  char count_file[] = "/tmp/election-swaps-XXXXXX";
+  const int count_descriptor = mkstemp(count_file);
+  if (count_descriptor >= 0) close(count_descriptor);
+  bool preloaded = false;
+  for (std::string& variable : environment)
+    if (variable.rfind("LD_PRELOAD=", 0) == 0) variable += std::string(":") + SWAP_COUNTER, preloaded = true;
+  if (!preloaded) environment.push_back(std::string("LD_PRELOAD=") + SWAP_COUNTER);
+  environment.push_back(std::string("SWAP_COUNT_FILE=") + count_file);
   ChildProcess process(command, environment);
-  PassTimingAlone timing_alone;
+  const TimingAlone pass_alone(pass_timing, 15ms, 1ms), timer_alone(timer_timing, 4ms, 12ms);
   std::this_thread::sleep_for(2s);  // past start-up
-  const double timing_before = PassTimingAlone::seconds();
+  const auto swaps = [&count_file] {
+    std::ifstream file(count_file);
+    long count = 0;
+    return file >> count ? count : 0;
+  };
+  const long swaps_before = swaps();
+  const double pass_before = pass_alone.seconds(), timer_before = timer_alone.seconds();
   const auto before = thread_cpu_seconds(process.pid());
   const auto start = std::chrono::steady_clock::now();
   // Resident memory moves by a megabyte or so as the GL driver works: take the median of samples.
@@ -118,30 +138,36 @@ Measured measure(const std::vector<std::string>& command, std::chrono::seconds s
     const auto earlier = before.find(name);
     measured.core_share[name] = (seconds - (earlier == before.end() ? 0 : earlier->second)) / elapsed;
   }
-  measured.core_share[PassTimingAlone::name] = (PassTimingAlone::seconds() - timing_before) / elapsed;
+  measured.core_share[pass_timing] = (pass_alone.seconds() - pass_before) / elapsed;
+  measured.core_share[timer_timing] = (timer_alone.seconds() - timer_before) / elapsed;
+  measured.pictures_a_second = static_cast<double>(swaps() - swaps_before) / elapsed;
   std::sort(resident.begin(), resident.end());
   measured.resident_mb = resident[resident.size() / 2];
+  unlink(count_file);
   return measured;
 }
 
+constexpr auto span = 8s;
 Measured ours, trivial, board;
-std::vector<Measured> live, live_full_screen, live_power_save;  // five runs each, of which the median counts
+// Five runs each, of which the median counts.
+std::vector<Measured> live, live_full_screen, live_power_save, live_power_save_full_screen, floor_window,
+    floor_full_screen;
 
 void present_changing_surface(benchmark::State& state) {
-  for (auto _ : state) ours = measure({TEST_PROGRAMS, "ticking"}, 10s);
+  for (auto _ : state) ours = measure({TEST_PROGRAMS, "ticking"}, span);
   state.counters["resident_MB"] = ours.resident_mb;
 }
 BENCHMARK(present_changing_surface)->Iterations(1)->Unit(benchmark::kSecond);
 
 void present_changing_surface_bound(benchmark::State& state) {
-  for (auto _ : state) trivial = measure({TRIVIAL_PRESENTER}, 10s);
+  for (auto _ : state) trivial = measure({TRIVIAL_PRESENTER}, span);
   state.counters["resident_MB"] = trivial.resident_mb;
 }
 BENCHMARK(present_changing_surface_bound)->Iterations(1)->Unit(benchmark::kSecond);
 
 // The real board, cycling without pause on the real clock: its memory at steady state.
 void board_steady_state(benchmark::State& state) {
-  for (auto _ : state) board = measure({ELECTION_BOARD}, 10s);
+  for (auto _ : state) board = measure({ELECTION_BOARD}, span);
   state.counters["resident_MB"] = board.resident_mb;
 }
 BENCHMARK(board_steady_state)->Iterations(1)->Unit(benchmark::kSecond);
@@ -150,26 +176,37 @@ BENCHMARK(board_steady_state)->Iterations(1)->Unit(benchmark::kSecond);
 Measured measure_live_board(const std::vector<std::string>& options) {
   std::vector<std::string> command{ELECTION_BOARD};
   command.insert(command.end(), options.begin(), options.end());
-  return measure(command, 10s,
+  return measure(command, span,
                  {"LD_PRELOAD=" + test_support::faketime_library(), "FAKETIME=@2000-11-26 22:31:00", "TZ=UTC"});
 }
 
-void live_board_in_window(benchmark::State& state) {
-  for (auto _ : state) live.push_back(measure_live_board({}));
+// Saving power, on its own clock from 22:31.
+Measured measure_board_saving_power(const std::vector<std::string>& options) {
+  std::vector<std::string> command{ELECTION_BOARD, "--power-save", "--at", "2000-11-26 22:31:00"};
+  command.insert(command.end(), options.begin(), options.end());
+  return measure(command, span, {"TZ=UTC"});
 }
-BENCHMARK(live_board_in_window)->Iterations(1)->Repetitions(5)->Unit(benchmark::kSecond);
 
-void live_board_full_screen(benchmark::State& state) {
-  for (auto _ : state) live_full_screen.push_back(measure_live_board({"--full-screen"}));
+// The floor's GL driver is set up as the board sets up its own.
+Measured measure_floor(const std::vector<std::string>& options) {
+  std::vector<std::string> command{FLOOR_PRESENTER};
+  command.insert(command.end(), options.begin(), options.end());
+  return measure(command, span, {"LP_NUM_THREADS=2", "MESA_SHADER_CACHE_DISABLE=true"});
 }
-BENCHMARK(live_board_full_screen)->Iterations(1)->Repetitions(5)->Unit(benchmark::kSecond);
 
-void live_board_saving_power(benchmark::State& state) {
-  for (auto _ : state)
-    live_power_save.push_back(
-        measure({ELECTION_BOARD, "--power-save", "--at", "2000-11-26 22:31:00"}, 10s, {"TZ=UTC"}));
+// The live rounds, each repetition one of each, so that the board and its floor meet the same
+// conditions of the machine.
+void live_rounds(benchmark::State& state) {
+  for (auto _ : state) {
+    live.push_back(measure_live_board({}));
+    floor_window.push_back(measure_floor({}));
+    live_power_save.push_back(measure_board_saving_power({}));
+    live_full_screen.push_back(measure_live_board({"--full-screen"}));
+    floor_full_screen.push_back(measure_floor({"--full-screen"}));
+    live_power_save_full_screen.push_back(measure_board_saving_power({"--full-screen"}));
+  }
 }
-BENCHMARK(live_board_saving_power)->Iterations(1)->Repetitions(5)->Unit(benchmark::kSecond);
+BENCHMARK(live_rounds)->Iterations(1)->Repetitions(5)->Unit(benchmark::kSecond);
 
 double share(const Measured& measured, const std::string& name) {
   const auto found = measured.core_share.find(name);
@@ -183,26 +220,47 @@ double median_share(const std::vector<Measured>& runs, const std::string& name) 
   return bench_report::median_of(shares).value_or(0);
 }
 
+// The median over runs of the GL driver's share for each picture shown a second.
+double median_gl_share_a_picture(const std::vector<Measured>& runs) {
+  std::vector<double> shares;
+  for (const Measured& run : runs)
+    if (run.pictures_a_second > 0) shares.push_back(share(run, "llvmpipe") / run.pictures_a_second);
+  return bench_report::median_of(shares).value_or(0);
+}
+
 // The idle bars of the live board, one line each, from the median of its runs; true when all hold.
-bool report_idle(const char* where, const std::vector<Measured>& runs) {
+// Each is held against a reference measured beside it in the same rounds, so that other work on the
+// machine moves both: the GL driver's cost of a picture against the floor's, and the window and frame
+// threads' shares beyond what their sleeps alone cost a thread of this machine meanwhile.
+bool report_idle(const char* where, const std::vector<Measured>& runs, const std::vector<Measured>& floor) {
+  bool within = true;
+  const double gl = median_gl_share_a_picture(runs), floor_gl = median_gl_share_a_picture(floor);
+  const double gl_ratio = floor_gl > 0 ? gl / floor_gl : 0;
+  within = within && floor_gl > 0 && gl_ratio <= 1.5;
+  bench_report::report_line("%-18s %-25s %9.2f%% %9.2f%% %8.2fx %5.2fx %s\n", where, "GL driver a picture, floor", gl,
+                            floor_gl, gl_ratio, 1.5, floor_gl > 0 && gl_ratio <= 1.5 ? "ok" : "OVER");
   struct Bar {
     const char* what;
     const char* thread;
+    const char* timing;
     double bound;
   };
   const Bar bars[] = {
-      {"GL driver's worker threads", "llvmpipe", 5.0},
-      {"window thread", "election-board", 1.0},
-      {"frame thread", "frames", 0.5},
+      {"window thread, its sleeps", "election-board", timer_timing, 0.75},
+      {"frame thread, its sleeps", "frames", pass_timing, 0.4},
   };
-  bool within = true;
   for (const Bar& bar : bars) {
-    const double used = median_share(runs, bar.thread);
-    within = within && used <= bar.bound;
-    bench_report::report_line("%-18s %-25s %9.2f%% %10s %9.2f%% %s\n", where, bar.what, used, "", bar.bound,
-                              used <= bar.bound ? "ok" : "OVER");
+    const double used = median_share(runs, bar.thread), alone = median_share(runs, bar.timing);
+    const bool ok = used - alone <= bar.bound;
+    within = within && ok;
+    bench_report::report_line("%-18s %-25s %9.2f%% %9.2f%% %+8.2f%% %5.2f%% %s\n", where, bar.what, used, alone,
+                              used - alone, bar.bound, ok ? "ok" : "OVER");
   }
-  std::printf("%-18s %-25s %9.2f%%\n", where, "frame pass timing alone", median_share(runs, PassTimingAlone::name));
+  std::printf("%-18s %-25s %10.2f\n", where, "pictures a second", [&] {
+    std::vector<double> pictures;
+    for (const Measured& run : runs) pictures.push_back(run.pictures_a_second);
+    return bench_report::median_of(pictures).value_or(0);
+  }());
   bench_report::report_line("%-18s %-25s %9.2f%% %10s %10s (information)\n", where, "program thread, cycling",
                             median_share(runs, "program"), "", "");
   return within;
@@ -212,25 +270,48 @@ bool report_idle(const char* where, const std::vector<Measured>& runs) {
 double process_share(const Measured& measured) {
   double total = 0;
   for (const auto& [name, fraction] : measured.core_share)
-    if (name != PassTimingAlone::name) total += 100 * fraction;
+    if (name != pass_timing && name != timer_timing) total += 100 * fraction;
   return total;
 }
 
-// The power-saving bars: the whole process and its program thread, from the median of the runs.
-bool report_power_save(const std::vector<Measured>& runs) {
+// The median over runs of the whole process's share, in percent of one core.
+double median_process_share(const std::vector<Measured>& runs) {
   std::vector<double> totals;
   for (const Measured& run : runs) totals.push_back(process_share(run));
-  const double total = bench_report::median_of(totals).value_or(0), program = median_share(runs, "program");
-  const char* where = "saving power";
-  bench_report::report_line("%-18s %-25s %9.2f%% %10s %9.2f%% %s\n", where, "whole process", total, "", 3.0,
-                            total <= 3.0 ? "ok" : "OVER");
-  bench_report::report_line("%-18s %-25s %9.2f%% %10s %9.2f%% %s\n", where, "program thread", program, "", 1.0,
-                            program <= 1.0 ? "ok" : "OVER");
-  for (const auto& [what, thread] :
-       {std::pair{"GL driver's worker threads", "llvmpipe"}, std::pair{"window thread", "election-board"},
-        std::pair{"frame thread", "frames"}, std::pair{"frame pass timing alone", PassTimingAlone::name}})
-    std::printf("%-18s %-25s %9.2f%%\n", where, what, median_share(runs, thread));
-  return total <= 3.0 && program <= 1.0;
+  return bench_report::median_of(totals).value_or(0);
+}
+
+// The power-saving bars: the whole process against 1.5 times its floor's, in the window and full
+// screen, and the pictures shown a second of the board's clock, which runs at the wall clock's pace.
+bool report_power_save() {
+  constexpr double floor_bar = 1.5, pictures_bar = 1.1;
+  bool within = true;
+  const struct {
+    const char* where;
+    const std::vector<Measured>& board;
+    const std::vector<Measured>& floor;
+  } sides[] = {{"saving power", live_power_save, floor_window},
+               {"saving power, full", live_power_save_full_screen, floor_full_screen}};
+  for (const auto& side : sides) {
+    const double board_share = median_process_share(side.board), floor_share = median_process_share(side.floor);
+    const double ratio = floor_share > 0 ? board_share / floor_share : 0;
+    within = within && ratio <= floor_bar && floor_share > 0;
+    bench_report::report_line("%-18s %-25s %9.2f%% %9.2f%% %8.2fx %5.2fx %s\n", side.where, "whole process, floor",
+                              board_share, floor_share, ratio, floor_bar,
+                              ratio <= floor_bar && floor_share > 0 ? "ok" : "OVER");
+    for (const auto& [what, thread] :
+         {std::pair{"program thread", "program"}, std::pair{"GL driver's worker threads", "llvmpipe"},
+          std::pair{"window thread", "election-board"}, std::pair{"frame thread", "frames"}})
+      std::printf("%-18s %-25s %9.2f%%\n", side.where, what, median_share(side.board, thread));
+    std::printf("%-18s %-25s %9.2f%%\n", side.where, "floor's GL driver", median_share(side.floor, "llvmpipe"));
+  }
+  std::vector<double> pictures;
+  for (const Measured& run : live_power_save) pictures.push_back(run.pictures_a_second);
+  const double shown = bench_report::median_of(pictures).value_or(0);
+  within = within && shown <= pictures_bar && shown > 0;
+  bench_report::report_line("%-18s %-25s %10.2f %10s %10.2f %s\n", "saving power", "pictures a board second", shown, "",
+                            pictures_bar, shown <= pictures_bar && shown > 0 ? "ok" : "OVER");
+  return within;
 }
 
 }  // namespace
@@ -244,16 +325,16 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
 
-  std::printf("\n%-44s %10s %10s %10s\n", "the live board at 22:31, 10 s, median of 5", "used", "", "bound");
-  const bool window_within = report_idle("in the window", live);
-  const bool full_screen_within = report_idle("full screen", live_full_screen);
-  const bool power_save_within = report_power_save(live_power_save);
+  std::printf("\n%-44s %10s %10s %10s\n", "the live board at 22:31, 8 s, median of 5", "used", "floor", "bound");
+  const bool window_within = report_idle("in the window", live, floor_window);
+  const bool full_screen_within = report_idle("full screen", live_full_screen, floor_full_screen);
+  const bool power_save_within = report_power_save();
   const bool idle_within = window_within && full_screen_within && power_save_within;
 
   const std::string window_thread = "test_programs", trivial_thread = "trivial_present";
   const double extra_memory = ours.resident_mb - trivial.resident_mb;
   const double board_extra_memory = board.resident_mb - trivial.resident_mb;
-  std::printf("\n%-44s %10s %10s %10s\n", "over 10 s, surface changing once a second", "ours", "trivial", "bound");
+  std::printf("\n%-44s %10s %10s %10s\n", "over 8 s, surface changing once a second", "ours", "trivial", "bound");
   std::printf("%-44s %9.2f%% %9.2f%%\n", "window thread", share(ours, window_thread), share(trivial, trivial_thread));
   std::printf("%-44s %9.2f%% %9.2f%%\n", "GL driver's worker threads", share(ours, "llvmpipe"),
               share(trivial, "llvmpipe"));

@@ -302,7 +302,7 @@ std::string usage_text() {
          "                        boards given the same options show the same second\n"
          "  --speed N             run the board's clock N times as fast, N from 0.1 to 3600\n"
          "                        (--speed 60 shows the whole night's count in four minutes)\n"
-         "  --power-save          begin a cycle at most every 10 ms, on a fraction of a core\n"
+         "  --power-save          wake only when something can change: a key, or a second\n"
          "  --help                show this help and end\n"
          "  --version             show the version and end\n"
          "\n"

@@ -30,7 +30,7 @@ struct CommandLine {
   std::optional<LocalMoment> at;              // the moment the board's clock starts at; none: the present
   std::optional<LocalMoment> from;            // the wall-clock moment at which the board's clock reads `at`
   std::optional<long double> speed;           // how many times as fast as real time the clock runs
-  bool power_save = false;                    // a cycle at most every 10 ms
+  bool power_save = false;                    // every thread sleeps until it is needed
   std::int32_t scale = 1;                     // each board pixel this many window pixels square
   bool scale_auto = false;                    // ... the largest scale whose window fits the monitor
   std::optional<std::string> monitor;         // the monitor to open on: its name, or its number from 1
