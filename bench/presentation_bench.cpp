@@ -73,7 +73,7 @@ struct Measured {
 
 // A thread's timing alone, its two sleeps in turn and nothing else, on a thread of the bench while the
 // program runs: what waking that often costs this machine, under the same load. The frame pass sleeps
-// 15 ms and 1 ms; the window thread's frame timer sleeps 4 ms and waits 12 ms for its next tick.
+// 15 ms and 1 ms.
 class TimingAlone {
  public:
   TimingAlone(const char* name, std::chrono::milliseconds first, std::chrono::milliseconds second)
@@ -100,7 +100,6 @@ class TimingAlone {
   std::thread thread_;
 };
 constexpr const char* pass_timing = "pass-timing";
-constexpr const char* timer_timing = "timer-timing";
 
 Measured measure(const std::vector<std::string>& command, std::chrono::seconds span,
                  std::vector<std::string> environment = {}) {
@@ -114,7 +113,7 @@ Measured measure(const std::vector<std::string>& command, std::chrono::seconds s
   if (!preloaded) environment.push_back(std::string("LD_PRELOAD=") + SWAP_COUNTER);
   environment.push_back(std::string("SWAP_COUNT_FILE=") + count_file);
   ChildProcess process(command, environment);
-  const TimingAlone pass_alone(pass_timing, 15ms, 1ms), timer_alone(timer_timing, 4ms, 12ms);
+  const TimingAlone pass_alone(pass_timing, 15ms, 1ms);
   std::this_thread::sleep_for(2s);  // past start-up
   const auto swaps = [&count_file] {
     std::ifstream file(count_file);
@@ -122,7 +121,7 @@ Measured measure(const std::vector<std::string>& command, std::chrono::seconds s
     return file >> count ? count : 0;
   };
   const long swaps_before = swaps();
-  const double pass_before = pass_alone.seconds(), timer_before = timer_alone.seconds();
+  const double pass_before = pass_alone.seconds();
   const auto before = thread_cpu_seconds(process.pid());
   const auto start = std::chrono::steady_clock::now();
   // Resident memory moves by a megabyte or so as the GL driver works: take the median of samples.
@@ -139,7 +138,6 @@ Measured measure(const std::vector<std::string>& command, std::chrono::seconds s
     measured.core_share[name] = (seconds - (earlier == before.end() ? 0 : earlier->second)) / elapsed;
   }
   measured.core_share[pass_timing] = (pass_alone.seconds() - pass_before) / elapsed;
-  measured.core_share[timer_timing] = (timer_alone.seconds() - timer_before) / elapsed;
   measured.pictures_a_second = static_cast<double>(swaps() - swaps_before) / elapsed;
   std::sort(resident.begin(), resident.end());
   measured.resident_mb = resident[resident.size() / 2];
@@ -151,7 +149,7 @@ constexpr auto span = 8s;
 Measured ours, trivial, board;
 // Five runs each, of which the median counts.
 std::vector<Measured> live, live_full_screen, live_power_save, live_power_save_full_screen, floor_window,
-    floor_full_screen;
+    floor_full_screen, toolkit_loop;
 
 void present_changing_surface(benchmark::State& state) {
   for (auto _ : state) ours = measure({TEST_PROGRAMS, "ticking"}, span);
@@ -199,6 +197,7 @@ Measured measure_floor(const std::vector<std::string>& options) {
 void live_rounds(benchmark::State& state) {
   for (auto _ : state) {
     live.push_back(measure_live_board({}));
+    toolkit_loop.push_back(measure({TRIVIAL_PRESENTER, "--loop-only"}, span));
     floor_window.push_back(measure_floor({}));
     live_power_save.push_back(measure_board_saving_power({}));
     live_full_screen.push_back(measure_live_board({"--full-screen"}));
@@ -230,8 +229,10 @@ double median_gl_share_a_picture(const std::vector<Measured>& runs) {
 
 // The idle bars of the live board, one line each, from the median of its runs; true when all hold.
 // Each is held against a reference measured beside it in the same rounds, so that other work on the
-// machine moves both: the GL driver's cost of a picture against the floor's, and the window and frame
-// threads' shares beyond what their sleeps alone cost a thread of this machine meanwhile.
+// machine moves both: the GL driver's cost of a picture against the floor's, the window thread against
+// the toolkit's loop with its frame timer and nothing to draw, and the frame thread against what its
+// sleeps alone cost a thread of this machine meanwhile. The two threads' bars of 2.5 times are where
+// the bars of 1% and 0.5% of a core stood against those references when they were set.
 bool report_idle(const char* where, const std::vector<Measured>& runs, const std::vector<Measured>& floor) {
   bool within = true;
   const double gl = median_gl_share_a_picture(runs), floor_gl = median_gl_share_a_picture(floor);
@@ -239,23 +240,18 @@ bool report_idle(const char* where, const std::vector<Measured>& runs, const std
   within = within && floor_gl > 0 && gl_ratio <= 1.5;
   bench_report::report_line("%-18s %-25s %9.2f%% %9.2f%% %8.2fx %5.2fx %s\n", where, "GL driver a picture, floor", gl,
                             floor_gl, gl_ratio, 1.5, floor_gl > 0 && gl_ratio <= 1.5 ? "ok" : "OVER");
-  struct Bar {
-    const char* what;
-    const char* thread;
-    const char* timing;
-    double bound;
-  };
-  const Bar bars[] = {
-      {"window thread, its sleeps", "election-board", timer_timing, 0.75},
-      {"frame thread, its sleeps", "frames", pass_timing, 0.4},
-  };
-  for (const Bar& bar : bars) {
-    const double used = median_share(runs, bar.thread), alone = median_share(runs, bar.timing);
-    const bool ok = used - alone <= bar.bound;
-    within = within && ok;
-    bench_report::report_line("%-18s %-25s %9.2f%% %9.2f%% %+8.2f%% %5.2f%% %s\n", where, bar.what, used, alone,
-                              used - alone, bar.bound, ok ? "ok" : "OVER");
-  }
+  // The window thread against the toolkit's loop with the same frame timer and nothing to draw.
+  const double window = median_share(runs, "election-board"), loop = median_share(toolkit_loop, "trivial_present");
+  const double window_ratio = loop > 0 ? window / loop : 0;
+  within = within && loop > 0 && window_ratio <= 2.5;
+  bench_report::report_line("%-18s %-25s %9.2f%% %9.2f%% %8.2fx %5.2fx %s\n", where, "window thread, bare loop",
+                            window, loop, window_ratio, 2.5, loop > 0 && window_ratio <= 2.5 ? "ok" : "OVER");
+  // The frame thread against its two sleeps alone on a thread of the bench.
+  const double frames = median_share(runs, "frames"), alone = median_share(runs, pass_timing);
+  const double frames_ratio = alone > 0 ? frames / alone : 0;
+  within = within && alone > 0 && frames_ratio <= 2.5;
+  bench_report::report_line("%-18s %-25s %9.2f%% %9.2f%% %8.2fx %5.2fx %s\n", where, "frame thread, its sleeps",
+                            frames, alone, frames_ratio, 2.5, alone > 0 && frames_ratio <= 2.5 ? "ok" : "OVER");
   std::printf("%-18s %-25s %10.2f\n", where, "pictures a second", [&] {
     std::vector<double> pictures;
     for (const Measured& run : runs) pictures.push_back(run.pictures_a_second);
@@ -270,7 +266,7 @@ bool report_idle(const char* where, const std::vector<Measured>& runs, const std
 double process_share(const Measured& measured) {
   double total = 0;
   for (const auto& [name, fraction] : measured.core_share)
-    if (name != pass_timing && name != timer_timing) total += 100 * fraction;
+    if (name != pass_timing) total += 100 * fraction;
   return total;
 }
 

@@ -1,10 +1,14 @@
 // The yardstick for the window's cost: the least a freeglut program can do to show a 640 x 480 frame
-// 60 times a second. It uploads a new texture once a second and draws it on every timer tick.
+// 60 times a second. It uploads a new texture once a second and draws it on every timer tick. With
+// --loop-only it draws nothing: the toolkit's loop alone, with the board window's frame timer (a 4 ms
+// sleep in each tick, the next tick 12 ms later) and a display callback that finds nothing to do.
 
 #include <GL/freeglut.h>
 
 #include <chrono>
 #include <cstdint>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -46,6 +50,14 @@ void tick(int) {
   glutTimerFunc(16, tick, 0);
 }
 
+void display_nothing() {}
+
+void loop_tick(int) {
+  glutPostRedisplay();
+  std::this_thread::sleep_for(std::chrono::milliseconds(4));
+  glutTimerFunc(12, loop_tick, 0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -53,7 +65,8 @@ int main(int argc, char** argv) {
   glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGBA | GLUT_DEPTH | GLUT_MULTISAMPLE);  // the same mode as the board's window
   glutInitWindowSize(640, 480);
   glutCreateWindow("Trivial presenter");
-  glutDisplayFunc(display);
-  glutTimerFunc(16, tick, 0);
+  const bool loop_only = argc > 1 && std::string(argv[1]) == "--loop-only";
+  glutDisplayFunc(loop_only ? display_nothing : display);
+  glutTimerFunc(16, loop_only ? loop_tick : tick, 0);
   glutMainLoop();
 }
