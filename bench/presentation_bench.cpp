@@ -1,14 +1,15 @@
-// What presenting costs, measured on an X server of our own over 8 s from the per-thread CPU times.
-// The real board, live at 22:31 on election night (its picture changes about once a second), in its
-// window and full screen at 1920 x 1080: its GL driver's threads against 5% of one core, its window
-// thread against 1% and its frame thread against 0.5%, each the median of five runs, beside what the
-// frame pass's sleeps alone cost a thread of this machine meanwhile. Saving power (--power-save), the
-// whole process against 1.5 times a floor measured in the same rounds: a GLX program of our own that
-// shows a new picture once a second and sleeps otherwise, in a window of the board's size and full
-// screen; and at most 1.1 pictures shown a second of the board's clock. Resident memory (the median
-// over the span) of a program presenting a surface that changes once a second, and of the real board at
-// steady state, beside a trivial freeglut program presenting the same frame size 60 times a second in
-// the same run: at most 5 MB more.
+// What presenting costs, measured on an X server of our own over 8 s from the per-thread CPU times, in
+// five rounds that each measure every subject once, so that the board and its references meet the
+// same conditions of the machine. The real board, live at 22:31 on election night (its picture changes
+// about once a second), in its window and full screen at 1920 x 1080: its GL driver's cost a picture
+// against 1.5 times a floor's, its window thread against 2.5 times the toolkit's bare loop with the
+// same frame timer, its frame thread against 2.5 times its sleeps alone on a thread of the bench; each
+// the median of the rounds. The floor is a GLX program of our own that shows a new picture once a
+// second and sleeps otherwise, in a window of the board's size and full screen. Saving power
+// (--power-save): the whole process against 1.5 times the floor's, and at most 1.1 pictures shown a
+// second of the board's clock. Resident memory (the median over the span) of a program presenting a
+// surface that changes once a second, and of the real board at steady state, beside a trivial
+// freeglut program presenting the same frame size 60 times a second in the same run: at most 5 MB more.
 
 #include <benchmark/benchmark.h>
 #include <dirent.h>
