@@ -195,6 +195,9 @@ void pause_end_to_program(XClient& client, Latency& latency, const std::vector<s
     const auto pressed = client.key_change("a", true);
     const auto went_on = program.process->wait_for_line_starting("went on at ");
     client.key_change("a", false);
+    // The program's own thread that says when a pause begins looks every millisecond: the next Pause
+    // comes after it has seen this one end, as a person's would, though the end came at once.
+    std::this_thread::sleep_for(5ms);
     if (went_on) latency.measured_ms.push_back(milliseconds(moment_of(*went_on) - pressed));
   }
 }

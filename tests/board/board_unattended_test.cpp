@@ -110,11 +110,12 @@ TEST_F(UnattendedBoard, AWindowManagerKilledBeforeOrWhileItRunsLeavesItWhollyOnT
   }
 }
 
-// Another client destroys the window: the run ends as after a close request, every time.
+// Another client destroys the window: the run ends as after a close request, every time, also where
+// the window thread sleeps between events (power saving).
 TEST_F(UnattendedBoard, ItsWindowDestroyedByAnotherClientEndsItWithStatusZero) {
   for (int i = 0; i < 6; ++i) {
     SCOPED_TRACE(i);
-    start("2000-11-26 22:30:00");
+    start("2000-11-26 22:30:00", i % 2 == 1 ? std::vector<std::string>{"--power-save"} : std::vector<std::string>{});
     client.destroy_window(window);
     const auto status = process->wait_exit(time_to_end);
     ASSERT_TRUE(status) << "still running after its window was destroyed";

@@ -22,9 +22,9 @@ inline constexpr std::chrono::milliseconds time_to_end = BOARD_SLOW_TO_END ? 20s
 class BoardWindowTest : public ::testing::Test {
  protected:
   // The board with its clock running from `moment` ("2000-11-26 22:30:00"), in UTC, placed and shown.
-  void start(const std::string& moment) {
+  void start(const std::string& moment, const std::vector<std::string>& options = {}) {
     ASSERT_FALSE(faketime_library().empty()) << "libfaketime is not installed";
-    process = start_board_at(ELECTION_BOARD, moment);
+    process = start_board_at(ELECTION_BOARD, moment, {}, "", options);
     wait_until_shown();
   }
   // The board as a user starts it, on the real clock: `environment` entries added, in `directory`.

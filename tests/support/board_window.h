@@ -29,13 +29,16 @@ inline std::string faketime_library() {
 // The board at `program`, its clock running in UTC from `moment` ("2000-11-26 22:30:00"). The "@"
 // form runs the clock on from there; a frozen clock would stop the toolkit's timers. A speed factor
 // after the moment ("... x600") runs the clock that much faster, and the program's sleeps that much
-// shorter. `environment` entries are added.
+// shorter. `environment` entries are added, and `options` go on its command line.
 inline std::unique_ptr<ChildProcess> start_board_at(const std::string& program, const std::string& moment,
                                                     const std::vector<std::string>& environment = {},
-                                                    const std::string& directory = "") {
+                                                    const std::string& directory = "",
+                                                    const std::vector<std::string>& options = {}) {
   std::vector<std::string> variables = {"LD_PRELOAD=" + faketime_library(), "FAKETIME=@" + moment, "TZ=UTC"};
   variables.insert(variables.end(), environment.begin(), environment.end());
-  return std::make_unique<ChildProcess>(std::vector<std::string>{program}, variables, directory);
+  std::vector<std::string> command{program};
+  command.insert(command.end(), options.begin(), options.end());
+  return std::make_unique<ChildProcess>(command, variables, directory);
 }
 
 // The first frames at the board's size may still be placed for the start-up size: waits for the
