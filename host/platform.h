@@ -63,6 +63,11 @@ void adopt_program_window(const std::vector<std::uint32_t>& icon, std::int32_t w
 // the window, never sees it.
 void watch_close_requests(void (*on_close_request)());
 
+// Any thread. Does not block. Whether another client has destroyed the program window: from then on
+// nothing may be drawn into it, since the GL driver would take the size of a window that is not there
+// from a request that failed.
+bool program_window_destroyed();
+
 // Window thread, once the window is adopted. Does not block. Each Expose of the window calls
 // `on_expose` as the toolkit's connection reads it in (no display calls may be made there); the toolkit
 // still sees the event.

@@ -103,7 +103,8 @@ void on_special_up(int key, int, int) {
 void follow_screen_changes();
 
 void frame_timer(int) {
-  if (glutGetWindow() == 0) return;  // the window is gone after its close request
+  // The window is gone: nothing is drawn any more, and the frame thread ends the process.
+  if (glutGetWindow() == 0 || program_window_destroyed()) return;
   deliver_other_keys();
   follow_screen_changes();
   glutPostRedisplay();
@@ -316,7 +317,7 @@ bool presenting = false;
 
 // The display callback: shows the newest frame as plan_presentation decides.
 void present_frame() {
-  if (presenting) return;
+  if (presenting || program_window_destroyed()) return;
   presenting = true;
   Host& host = *window_host;
   // While paused the window keeps the image it had: the frame shown stays, however many are built.
@@ -407,9 +408,9 @@ void run_event_loop_saving_power(Host& host) {
   for (;;) {
     deliver_other_keys();
     follow_screen_changes();
-    glutPostRedisplay();
+    if (!program_window_destroyed()) glutPostRedisplay();
     glutMainLoopEvent();
-    if (glutGetWindow() == 0) return;
+    if (glutGetWindow() == 0 || program_window_destroyed()) return;
     const std::int64_t now = steady_milliseconds();
     std::int64_t wake_at = next_screen_look_ms;
     if (const std::optional<std::int64_t> due =

@@ -250,6 +250,8 @@ void adopt_program_window(const std::vector<std::uint32_t>& icon, std::int32_t w
   if (window_manager_running(window_display)) meet_the_manager_again();
 }
 
+bool program_window_destroyed() { return window_destroyed.load(); }
+
 void watch_close_requests(void (*on_close_request)()) {
   if (window_display == nullptr) return;
   wm_protocols = atom(window_display, "WM_PROTOCOLS");
