@@ -130,6 +130,8 @@ FramePassPlan plan_frame_pass(const FramePassView& view) {
     plan.sleep_until = paced;
     return plan;
   }
+  // Held by the Pause key at the end of a statement: its first rest after the pause wakes the frame thread.
+  if (view.paused) return plan;
   // Awake: the next rest wakes the frame thread, unless the program keeps drawing without one.
   const std::int64_t long_awake = view.awake_since + awake_without_rest_ns;
   if (view.now < long_awake) {

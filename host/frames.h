@@ -61,11 +61,13 @@ struct FramePassView {
   bool resting = false;           // the program rests now
   std::int64_t awake_since = 0;   // when it last woke, or started
   bool rebuild_asked = false;     // the window asked for a frame (a full-screen change)
+  bool paused = false;            // the Pause key holds the program, and the window its frame
 };
 
 // What it does then, and until when it sleeps: at most one build every frame_pass_pace, as often as
 // the frame passes run without power saving. A program that stays awake for a second without a rest
 // never rests in a key poll: its surface is built as it stands, at that pace, as without power saving.
+// A paused program draws nothing and is not built.
 struct FramePassPlan {
   bool build_at_rest = false;  // under the rest's reading lock, if the program still rests
   bool build_as_it_stands = false;

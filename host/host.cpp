@@ -91,6 +91,7 @@ void run_frame_passes_saving_power(Host& host) {
     view.resting = rest.resting.load() != 0;
     view.awake_since = rest.awake_since_ns.load();
     view.rebuild_asked = host.frames.cache.force_rebuild.load() != 0;
+    view.paused = (flags.paused.load() & 1) != 0;
     const FramePassPlan plan = plan_frame_pass(view);
     const std::int64_t shown_before = host.frames.latest_frame.load();
     if (plan.build_at_rest) {

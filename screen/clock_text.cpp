@@ -25,6 +25,21 @@ struct RehearsalClock {
 };
 RehearsalClock rehearsal;
 
+// Each thread remembers its last reading of the clock chosen last: a cycle reads it nine times,
+// nearly always within one of its seconds.
+std::atomic<std::uint64_t> rehearsal_choice{0};
+thread_local std::uint64_t known_choice = 0;
+thread_local KnownSecond known_second;
+
+std::int64_t steady_rehearsal_seconds(std::int64_t elapsed) {
+  const std::uint64_t choice = rehearsal_choice.load(std::memory_order_relaxed);
+  if (known_choice != choice) {
+    known_choice = choice;
+    known_second = KnownSecond{};
+  }
+  return rehearsal_seconds_remembered(known_second, rehearsal.start_seconds, elapsed, rehearsal.speed);
+}
+
 std::int64_t read_rehearsal_clock() {
   std::int64_t seconds = 0;
   if (rehearsal.anchored) {
@@ -34,7 +49,7 @@ std::int64_t read_rehearsal_clock() {
                                now.tv_nsec, rehearsal.speed);
   } else {
     const auto elapsed = std::chrono::steady_clock::now() - rehearsal.origin;
-    seconds = rehearsal_seconds(rehearsal.start_seconds, std::chrono::nanoseconds(elapsed).count(), rehearsal.speed);
+    seconds = steady_rehearsal_seconds(std::chrono::nanoseconds(elapsed).count());
   }
   return std::clamp(seconds, rehearsal.first_seconds, rehearsal.last_seconds);
 }
@@ -88,6 +103,20 @@ std::int64_t rehearsal_seconds(std::int64_t start_seconds, std::int64_t elapsed_
   return start_seconds + static_cast<std::int64_t>(std::floor(static_cast<long double>(elapsed_ns) * speed / 1e9L));
 }
 
+std::int64_t rehearsal_seconds_remembered(KnownSecond& known, std::int64_t start_seconds, std::int64_t elapsed_ns,
+                                          long double speed) {
+  if (elapsed_ns >= known.elapsed_from && elapsed_ns <= known.elapsed_to) return known.seconds;
+  const std::int64_t seconds = rehearsal_seconds(start_seconds, elapsed_ns, speed);
+  known = KnownSecond{elapsed_ns, elapsed_ns, seconds};
+  // A little before the next second by the same arithmetic, kept where it still gives this one.
+  const long double next = static_cast<long double>(seconds - start_seconds + 1) * 1e9L / speed;
+  if (next < 9.2e18L) {
+    const auto later = static_cast<std::int64_t>(next) - 1000;
+    if (later > elapsed_ns && rehearsal_seconds(start_seconds, later, speed) == seconds) known.elapsed_to = later;
+  }
+  return seconds;
+}
+
 std::int64_t anchored_seconds(std::int64_t at_seconds, std::int64_t from_seconds, std::int64_t now_seconds,
                               std::int64_t now_ns, long double speed) {
   // In seconds: nanoseconds since the epoch of year 9999 would not fit in 64 bits.
@@ -97,6 +126,7 @@ std::int64_t anchored_seconds(std::int64_t at_seconds, std::int64_t from_seconds
 }
 
 void use_rehearsal_clock(std::int64_t start_seconds, long double speed, std::int64_t last_seconds) {
+  rehearsal_choice.fetch_add(1);
   rehearsal = RehearsalClock{};
   rehearsal.start_seconds = start_seconds;
   rehearsal.origin = std::chrono::steady_clock::now();

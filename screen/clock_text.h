@@ -37,6 +37,19 @@ void use_anchored_clock(std::int64_t at_seconds, std::int64_t from_seconds, long
 // `elapsed_ns` nanoseconds of the steady clock at `speed`.
 std::int64_t rehearsal_seconds(std::int64_t start_seconds, std::int64_t elapsed_ns, long double speed);
 
+// A reading of the rehearsal clock remembered: from `elapsed_from` to `elapsed_to` nanoseconds of the
+// steady clock it reads `seconds`. The reading only ever grows with the elapsed time, so two that agree
+// hold for every time between them.
+struct KnownSecond {
+  std::int64_t elapsed_from = 0, elapsed_to = -1;
+  std::int64_t seconds = 0;
+};
+
+// rehearsal_seconds, taken from `known` where it covers `elapsed_ns`; otherwise worked out, and `known`
+// then covers from there to a little before the next second, where the same arithmetic still agrees.
+std::int64_t rehearsal_seconds_remembered(KnownSecond& known, std::int64_t start_seconds, std::int64_t elapsed_ns,
+                                          long double speed);
+
 // Whole seconds since the epoch on an anchored clock that reads `at_seconds` at `from_seconds`, when
 // the system clock reads `now_seconds` and `now_ns` nanoseconds: before `from_seconds` as well.
 std::int64_t anchored_seconds(std::int64_t at_seconds, std::int64_t from_seconds, std::int64_t now_seconds,

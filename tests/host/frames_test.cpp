@@ -281,6 +281,11 @@ TEST(PlanFramePass, BuildsAtARestAtThePaceAndAProgramLongAwakeAsItStands) {
        false,
        false,
        now + 22 * ms},
+      {"paused for a second",
+       {now, now - 40 * ms, 8, 8, false, now - 1000 * ms, false, true},
+       false,
+       false,
+       now + 1000 * ms},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

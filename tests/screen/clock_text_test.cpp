@@ -130,6 +130,34 @@ TEST(RehearsalClock, CountsWholeSecondsFromItsStartAtItsSpeed) {
 }
 
 // Chosen, it is what the clock texts read, in the local zone, whatever the wall clock says.
+// A remembered reading is the reading itself, at every speed and on both sides of each second's turn.
+TEST(RehearsalClock, ARememberedReadingIsTheArithmeticsOwn) {
+  for (const long double speed : {0.1L, 1.0L, 3.0L, 60.0L, 3600.0L}) {
+    SCOPED_TRACE(static_cast<double>(speed));
+    KnownSecond known;
+    std::int64_t elapsed = 0;
+    std::uint64_t step = 88172645463325252ull;
+    for (int read = 0; read < 200000; ++read) {
+      step ^= step << 13, step ^= step >> 7, step ^= step << 17;  // steps of 0 to 65 ms
+      elapsed += static_cast<std::int64_t>(step % 65'000'000);
+      // And now and then one at the very turn of a second, as the arithmetic puts it.
+      if (read % 97 == 0) {
+        const std::int64_t turn = static_cast<std::int64_t>(
+            static_cast<long double>(rehearsal_seconds(0, elapsed, speed) + 1) * 1e9L / speed);
+        for (std::int64_t near = turn - 2; near <= turn + 2; ++near)
+          if (near >= elapsed) {
+            elapsed = near;
+            ASSERT_EQ(rehearsal_seconds_remembered(known, 975'276'000, elapsed, speed),
+                      rehearsal_seconds(975'276'000, elapsed, speed));
+          }
+      }
+      ASSERT_EQ(rehearsal_seconds_remembered(known, 975'276'000, elapsed, speed),
+                rehearsal_seconds(975'276'000, elapsed, speed))
+          << "at " << elapsed << " ns";
+    }
+  }
+}
+
 TEST_F(ClockTexts, TheRehearsalClockIsWhatTheTextsReadAndTheWallClockDoesNotMoveIt) {
   use_zone("EET-2EEST,M3.5.0/3,M10.5.0/4");
   const std::int64_t night = year_2000 + 330 * day + 20 * 3600 + 30 * 60;  // 2000-11-26 20:30 UTC
