@@ -14,6 +14,7 @@ void sleep_milliseconds(int milliseconds);
 
 // Milliseconds on the steady clock, which no change of the system clock moves.
 std::int64_t steady_milliseconds();
+std::int64_t steady_nanoseconds();  // likewise, as the program's rests keep it
 
 // Returns when the program may go on with the next statement; does not return when the process stops.
 void check_events(HostFlags& flags, std::uint32_t line);

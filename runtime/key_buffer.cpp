@@ -4,6 +4,7 @@
 #include <optional>
 #include <thread>
 
+#include "runtime/checkpoint.h"
 #include "screen/clock_text.h"
 
 namespace {
@@ -78,11 +79,6 @@ bool put_key(KeyBuffer& buffer, KeyEntry entry) {
   byte_at(buffer, static_cast<std::uint8_t>(tail + 1)) = entry.second;
   buffer.tail.store(next, std::memory_order_release);  // the entry's bytes before the new tail
   return true;
-}
-
-std::int64_t steady_nanoseconds() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
 }
 
 TextValue poll_key(KeyBuffer& buffer, HostFlags& flags) {

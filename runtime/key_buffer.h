@@ -58,9 +58,6 @@ struct ProgramRest {
   std::mutex reading;
 };
 
-// Nanoseconds on the steady clock, as awake_since_ns keeps them.
-std::int64_t steady_nanoseconds();
-
 // The oldest key as text: empty when none is waiting (or while an error is pending, when nothing is
 // taken); one byte for a character; 0 and the code for an extended key. Yields the processor first,
 // or sleeps out `pacing`'s period: the board's only pause. Program thread.
