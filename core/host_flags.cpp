@@ -1,5 +1,18 @@
 #include "core/host_flags.h"
 
+namespace {
+
+std::atomic<void (*)()> pause_step_follower{nullptr};
+
+}  // namespace
+
+std::uint8_t PauseBits::followed(std::uint8_t before) {
+  if (const auto follower = pause_step_follower.load(std::memory_order_relaxed)) follower();
+  return before;
+}
+
+void follow_pause_steps(void (*follower)()) { pause_step_follower.store(follower); }
+
 void raise_error(HostFlags& flags, std::int32_t code) {
   const std::uint32_t recorded = code > 0 ? static_cast<std::uint32_t>(code) : error_illegal_function_call;
   std::uint32_t none = 0;

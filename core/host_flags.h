@@ -7,13 +7,33 @@
 
 #include "core/wakeup.h"
 
+// The pause's bits. The window thread's keys and the frame thread's locks both begin and end a pause,
+// so each call is one atomic step, and ending one is a single fetch_and that takes and clears the hold
+// at once. A test may follow every step (follow_pause_steps), to act between two of them as the other
+// thread could.
+class PauseBits {
+ public:
+  std::uint8_t load() const { return followed(bits_.load()); }
+  std::uint8_t fetch_or(std::uint8_t bits) { return followed(bits_.fetch_or(bits)); }
+  std::uint8_t fetch_and(std::uint8_t bits) { return followed(bits_.fetch_and(bits)); }
+  void store(std::uint8_t bits) { followed(bits_.exchange(bits)); }
+
+ private:
+  static std::uint8_t followed(std::uint8_t before);
+  std::atomic<std::uint8_t> bits_{0};
+};
+
+// Called after each step on any PauseBits, on the thread that took it; none in the board. A follower
+// that takes steps itself sets none first.
+void follow_pause_steps(void (*follower)());
+
 struct HostFlags {
   std::atomic<std::uint8_t> exit_requested{0};    // asks the frame thread to end the process
   std::atomic<std::uint32_t> close_requested{0};  // bit 0: the window's close request
   std::atomic<std::uint8_t> stop_requested{0};    // the exit sequence has begun
   std::atomic<std::uint8_t> program_stopped{0};   // the program thread has stopped for good
   std::atomic<std::int32_t> event_pending{0};     // check_events must run after the current statement
-  std::atomic<std::uint8_t> paused{0};            // bit 0: held by the Pause key
+  PauseBits paused;                               // bit 0: held by the Pause key
   std::atomic<std::uint32_t> pending_error{0};    // code of the error waiting to be reported, 0 for none
   std::atomic<std::uint32_t> error_line{0};       // line of the statement being reported
   std::atomic<std::uint8_t> report_open{0};       // the error report is on the screen, awaiting its answer

@@ -5,8 +5,6 @@
 
 namespace {
 
-void (*pause_end_hook)(HostFlags&) = nullptr;
-
 // What every press does before anything else: Pause, or Num Lock switched on with Ctrl held, holds
 // the program; otherwise a press while it is held ends the hold and does nothing else. True when the
 // press was taken for one of these.
@@ -19,7 +17,6 @@ bool pause_or_resume(HostFlags& flags, KeyCode code, HeldModifiers held) {
   // Taken and cleared in one step: the window thread's keys and the frame thread's locks both end a
   // pause, and either may begin one meanwhile. A pause begun after the hold was taken stays.
   if ((flags.paused.fetch_and(static_cast<std::uint8_t>(~1u)) & 1) != 0) {
-    if (pause_end_hook != nullptr) pause_end_hook(flags);
     wake(flags.program_wake);
     return true;
   }
@@ -29,8 +26,6 @@ bool pause_or_resume(HostFlags& flags, KeyCode code, HeldModifiers held) {
 constexpr KeyCode held_as(KeyCode code) { return code == 0 ? held_character_zero : code; }
 
 }  // namespace
-
-void set_pause_end_hook(void (*hook)(HostFlags& flags)) { pause_end_hook = hook; }
 
 void key_down(Host& host, KeyCode code) {
   Runtime& runtime = host.runtime;

@@ -45,9 +45,6 @@ inline constexpr int right_alt = 117;
 // held) holds it, the next key ends the hold and does nothing else, Alt+Enter steps through the
 // full-screen modes, and every other key makes its key buffer entry, or none.
 void key_down(Host& host, KeyCode code);
-// For tests: `hook` runs on the thread that ended a pause, just after it did, as another thread may
-// run at that moment. None by default.
-void set_pause_end_hook(void (*hook)(HostFlags& flags));
 
 // Window thread. A release: the key is no longer held.
 void key_up(Host& host, KeyCode code);

@@ -226,22 +226,28 @@ TEST(LockKeys, BeginAPauseWithCtrlAndNumLockAndEndOneWhenSwitchedOn) {
   EXPECT_EQ(held_key_list(held), (std::vector<KeyCode>{key_left_ctrl, held_scroll_lock_on}));
 }
 
-// A key ends the pause while the frame thread begins one with Ctrl and Num Lock: the hook puts that
-// pause at the worst moment, just after the key took the hold. A pause begun after the hold was taken
-// must stay; taking and clearing in two steps would wipe it out.
+// A key ends the pause while the frame thread begins one with Ctrl and Num Lock, at the worst moment:
+// just after the key's first step on the pause's bits. A pause begun after the hold was taken must
+// stay; taking and clearing in two steps would wipe it out.
 TEST(LockKeys, APauseBegunAsAKeyEndsTheHoldStays) {
   auto host = std::make_unique<Host>();
   HeldKeys lock_pass_keys;
   hold_key(lock_pass_keys, key_left_ctrl);
   static HeldKeys* frame_thread_keys = nullptr;
   frame_thread_keys = &lock_pass_keys;
-  set_pause_end_hook([](HostFlags& flags) {
-    set_pause_end_hook(nullptr);
-    sync_lock_keys(*frame_thread_keys, flags, LockStates{false, false, true});
-  });
+  static HostFlags* flags = nullptr;
+  flags = &host->runtime.flags;
+  static int steps = 0;
+  steps = 0;
   host->runtime.flags.paused.store(1);
+  follow_pause_steps([] {
+    follow_pause_steps(nullptr);
+    ++steps;
+    sync_lock_keys(*frame_thread_keys, *flags, LockStates{false, false, true});
+  });
   key_down(*host, 'a');
-  set_pause_end_hook(nullptr);
+  follow_pause_steps(nullptr);
+  EXPECT_EQ(steps, 1) << "the key took no step on the pause";
   EXPECT_NE(host->runtime.flags.paused.load() & 1, 0) << "the pause begun meanwhile was lost";
   EXPECT_TRUE(poll_key(host->runtime).empty()) << "the key that ended the hold is not seen";
 }
