@@ -146,14 +146,20 @@ TEST_F(Frames, APaletteChangeAloneOrAFullScreenChangeMakesANewFrame) {
   build_frame(frames, screen);
   choose_frame_to_show(frames);
 
-  set_palette(screen, 3, 63 + 256 * 32);  // no pixel changes
-  build_frame(frames, screen);
-  const FrameChoice recoloured = choose_frame_to_show(frames);
-  ASSERT_NE(recoloured.best, recoloured.shown_before);
-  const FrameSlot& slot = frames.slots[recoloured.best];
+  // Each slot alone, the first and the last among them: no pixel changes.
   const std::uint32_t orange = rgb(255, 130, 0);
-  EXPECT_EQ(slot.pixels[3 * 40 + 5], orange);  // the band of index 3
-  EXPECT_EQ(slot.pixels[2 * 40 + 5], default_palette[2]);
+  for (std::uint32_t index = 0; index < 16; ++index) {
+    SCOPED_TRACE("palette slot " + std::to_string(index));
+    set_palette(screen, index, 63 + 256 * 32);
+    build_frame(frames, screen);
+    const FrameChoice recoloured = choose_frame_to_show(frames);
+    ASSERT_NE(recoloured.best, recoloured.shown_before);
+    const FrameSlot& slot = frames.slots[recoloured.best];
+    EXPECT_EQ(slot.pixels[index * 40 + 5], orange);  // the band of that index
+    if (index < 15) {
+      EXPECT_EQ(slot.pixels[(index + 1) * 40 + 5], default_palette[index + 1]);
+    }
+  }
 
   frames.cache.force_rebuild.store(1);
   build_frame(frames, screen);
