@@ -102,7 +102,8 @@ TEST(PollPacing, APacedPollComesAtMostOnceAPeriodAndTakesTheKeyWaiting) {
   ProgramRest rest;
   const auto start = std::chrono::steady_clock::now();
   for (int poll = 0; poll < 20; ++poll) EXPECT_TRUE(poll_key(buffer, flags, pacing, rest).empty());
-  EXPECT_GE(std::chrono::steady_clock::now() - start, 19 * power_save_poll_period) << "the first poll does not wait";
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 19 * std::chrono::milliseconds(10))
+      << "the first poll does not wait";
   ASSERT_TRUE(put_key(buffer, KeyEntry{'!', 0}));
   EXPECT_EQ(poll_key(buffer, flags, pacing, rest).bytes, "!");
 }
@@ -161,6 +162,16 @@ TEST_F(RestingPolls, ARestEndsAtTheClocksNextSecondAndTheCycleAfterItRunsWithout
   // Ten seconds: a rest and a poll without one in each, give or take the ones a busy machine splits.
   EXPECT_GE(rests, 5);
   EXPECT_LE(polls, 2 * 10 + 4);
+}
+
+// Where the clock's seconds come faster than 10 ms (--speed 3600: one in 0.28 ms), a poll rests out the
+// 10 ms pace instead: a hundred cycles a second at most, not one for each of its seconds.
+TEST_F(RestingPolls, WhereTheSecondsComeFasterAPollComesAtMostEveryTenMilliseconds) {
+  start_clock(3600);
+  const auto start = std::chrono::steady_clock::now();
+  for (int poll_number = 0; poll_number < 21; ++poll_number) EXPECT_TRUE(poll().empty());
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 20 * std::chrono::milliseconds(10));
+  EXPECT_GE(rest.rests.load(), 20u) << "the polls did not rest";
 }
 
 // A rest on a clock whose next second is far off ends at once for a key, a pause, or the run's end;
