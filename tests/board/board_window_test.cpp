@@ -209,10 +209,18 @@ TEST_F(BoardOptions, StartedAtAMomentItsOwnClockShowsWhatTheWallClockWould) {
   EXPECT_TRUE(shows_golden_at(half_past_ten, "22:30:00"));
 }
 
-// Saving power draws the same frames, and the keys still end it.
+// Saving power draws the same frames, and the keys still end it. Between its seconds, ten apart here,
+// the program thread sleeps: a program that cycled on would take a whole processor.
 TEST_F(BoardOptions, SavingPowerItShowsTheSamePictureAndStillTakesItsKeys) {
   start_with({"--power-save", "--at", "2000-11-26 22:30:00", "--speed", "0.1"});
   EXPECT_TRUE(shows_golden_at(half_past_ten, "22:30:00"));
+  const auto processor_before = thread_processor_time(process->pid(), "program");
+  ASSERT_TRUE(processor_before) << "no thread named program";
+  const auto wall_before = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(3s);  // the span measured
+  const auto processor = *thread_processor_time(process->pid(), "program") - *processor_before;
+  const auto wall = std::chrono::steady_clock::now() - wall_before;
+  EXPECT_LT(processor * 3, wall) << "the program thread took " << processor.count() << " ms of processor time";
   focus();
   end_with_exclamation_and_a_key();
 }

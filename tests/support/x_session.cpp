@@ -20,7 +20,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -257,6 +260,26 @@ std::optional<int> ChildProcess::wait_exit(std::chrono::milliseconds timeout) {
   }
   if (process >= 0) close(process);
   return status_;
+}
+
+std::optional<std::chrono::milliseconds> thread_processor_time(pid_t pid, const std::string& name) {
+  const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+  std::error_code error;
+  for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+    std::ifstream file(task.path() / "stat");
+    const std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // pid (comm) state ...: the name may hold blanks and parentheses, so it ends at the last ")".
+    const auto open = stat.find('('), close = stat.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || stat.substr(open + 1, close - open - 1) != name)
+      continue;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string field;
+    for (int skipped = 3; skipped < 14; ++skipped) fields >> field;  // state to cmajflt: fields 3 to 13
+    long long user = 0, system = 0;
+    if (!(fields >> user >> system)) return std::nullopt;
+    return std::chrono::milliseconds((user + system) * 1000 / sysconf(_SC_CLK_TCK));
+  }
+  return std::nullopt;
 }
 
 std::string ChildProcess::standard_error() {

@@ -75,6 +75,10 @@ class ChildProcess {
   bool own_process_group_ = false;
 };
 
+// The processor time, user and system, that the thread of `pid` named `name` has taken so far; nothing
+// when the process has no thread of that name.
+std::optional<std::chrono::milliseconds> thread_processor_time(pid_t pid, const std::string& name);
+
 struct WindowGeometry {
   int x = 0, y = 0;  // client area on the root window
   int width = 0, height = 0;
