@@ -193,6 +193,11 @@ void run_host(int argc, char** argv, ProgramMain program, const std::vector<std:
   // The toolkit opens the display -display names; the keys' and the message boxes' own connections
   // must go to the same one.
   if (command_line.display) setenv("DISPLAY", command_line.display->c_str(), 1);
+  // With no display named there is none to open: say so plainly, before the toolkit says it its way.
+  if (const char* display = std::getenv("DISPLAY"); display == nullptr || *display == '\0') {
+    std::fprintf(stderr, "%s: no X display to open: DISPLAY is not set and -display names none\n", program_name);
+    std::exit(1);
+  }
   // The GL driver takes and frees a frame-sized block for each texture it is given. With the default
   // sliding threshold those come from the heap after the first, whose pieces then stay taken over a
   // long run; a fixed threshold keeps them mapped apart and handed back at once, so memory stays flat.

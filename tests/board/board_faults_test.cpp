@@ -102,6 +102,32 @@ TEST(BoardFaults, AStartWithoutDescriptorsOrMemoryEndsWithOneAndNamesWhatItLacke
   }
 }
 
+// With no display named, unset or empty, it says so in one line of its own and ends with 1; a display
+// named that refuses keeps the toolkit's word.
+TEST(BoardFaults, WithoutADisplayNamedItSaysSoAndEndsWithOne) {
+  const std::string no_display = "election-board: no X display to open: DISPLAY is not set and -display names none\n";
+  const std::vector<std::vector<std::string>> commands = {
+      {"env", "-u", "DISPLAY", ELECTION_BOARD},
+      {"env", "DISPLAY=", ELECTION_BOARD},
+      {"env", "DISPLAY=", ELECTION_BOARD, "-display", ""},
+  };
+  for (const auto& command : commands) {
+    SCOPED_TRACE(command[1]);
+    ChildProcess process(command);
+    const auto status = process.wait_exit(30s);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(*status, 1);
+    const std::string said = process.standard_error();
+    EXPECT_EQ(said.substr(said.find_last_of('/', said.find(':')) + 1), no_display) << said;
+  }
+  ChildProcess refused({"env", "-u", "DISPLAY", ELECTION_BOARD, "-display", ":999"});
+  const auto status = refused.wait_exit(30s);
+  ASSERT_TRUE(status);
+  EXPECT_EQ(*status, 1);
+  EXPECT_EQ(refused.standard_error().find("no X display to open"), std::string::npos) << refused.standard_error();
+  EXPECT_NE(refused.standard_error().find(":999"), std::string::npos) << refused.standard_error();
+}
+
 class BoardKeys : public BoardWindowTest {};
 
 // Letters, digits, function and editing keys, the six modifiers, the three locks (each twice, so that
