@@ -160,22 +160,40 @@ TEST(Release, CmakeInstallPutsTheProgramItsMenuEntryIconsManualAndDocuments) {
   expect_installed(staging.path(), "/usr/local");
 }
 
-// A package build is the program alone: it looks for none of what the tests and benchmarks are built
-// with, and makes none of their programs.
+// A build of the program alone looks for none of what the tests and benchmarks are built with, and
+// makes none of their programs.
+void expect_program_alone(const fs::path& build) {
+  std::ifstream cache(build / "CMakeCache.txt");
+  std::stringstream text;
+  text << cache.rdbuf();
+  EXPECT_NE(text.str().find("BUILD_TESTING:BOOL=OFF"), std::string::npos);
+  for (const char* entry : {"GTest_DIR", "benchmark_DIR", "Python3_EXECUTABLE"})
+    EXPECT_EQ(text.str().find(entry), std::string::npos) << entry;
+  const std::string targets = run("\"" CMAKE_COMMAND "\" --build \"" + build.string() + "\" --target help").text;
+  EXPECT_NE(targets.find("election-board"), std::string::npos);
+  for (const char* target : {"host_tests", "window_tests", "x_session", "screen_bench", "_tsan"})
+    EXPECT_EQ(targets.find(target), std::string::npos) << target;
+}
+
+// A package build is the program alone.
 TEST(Release, APackageBuildLooksForNoTestLibraries) {
   TemporaryDirectory build;
   const std::string dir = build.path().string();
   ASSERT_EQ(
       run("\"" CMAKE_COMMAND "\" -S \"" SOURCE_DIR "\" -B \"" + dir + "\" -DBUILD_TESTING=OFF > /dev/null").status, 0);
-  std::ifstream cache(build.path() / "CMakeCache.txt");
-  std::stringstream text;
-  text << cache.rdbuf();
-  for (const char* entry : {"GTest_DIR", "benchmark_DIR", "Python3_EXECUTABLE"})
-    EXPECT_EQ(text.str().find(entry), std::string::npos) << entry;
-  const std::string targets = run("\"" CMAKE_COMMAND "\" --build \"" + dir + "\" --target help").text;
-  EXPECT_NE(targets.find("election-board"), std::string::npos);
-  for (const char* target : {"host_tests", "window_tests", "x_session", "screen_bench", "_tsan"})
-    EXPECT_EQ(targets.find(target), std::string::npos) << target;
+  expect_program_alone(build.path());
+}
+
+// So is ./dev run's first build, which then starts the program it built, and nothing else is built.
+TEST(Release, TheRunCommandBuildsTheProgramAlone) {
+  TemporaryDirectory build;
+  const Output ran = run("cd \"" SOURCE_DIR "\" && ELECTION_BUILD_DIR=\"" + build.path().string() +
+                         "\" ./dev run --version 2> /dev/null");
+  EXPECT_EQ(ran.status, 0);
+  EXPECT_NE(ran.text.find("election-board " PROJECT_VERSION "\n"), std::string::npos) << ran.text;
+  expect_program_alone(build.path());
+  EXPECT_TRUE(fs::exists(build.path() / "election-board"));
+  EXPECT_FALSE(fs::exists(build.path() / "tools" / "board_screenshot"));
 }
 
 // The changelog's first entry must be of the project's version, or the build stops: the check the
