@@ -82,6 +82,22 @@ TEST(CommandLine, Table) {
       {{"-geometry", "big"}, Action::usage_error, std::nullopt, geometry_takes + ", not \"big\""},
       {{"-geometry", "640x+0+0"}, Action::usage_error, std::nullopt, geometry_takes + ", not \"640x+0+0\""},
       {{"-geometry", ""}, Action::usage_error, std::nullopt, geometry_takes + ", not \"\""},
+      {{"-geometry", "640"}, Action::usage_error, std::nullopt, geometry_takes + ", not \"640\""},
+      {{"-geometry", "x480"}, Action::usage_error, std::nullopt, geometry_takes + ", not \"x480\""},
+      {{"-geometry", "640x48a+0+0"}, Action::usage_error, std::nullopt, geometry_takes + ", not \"640x48a+0+0\""},
+      {{"-geometry", "+10+"}, Action::usage_error, std::nullopt, geometry_takes + ", not \"+10+\""},
+      {{"-geometry", "+x5+7"}, Action::usage_error, std::nullopt, geometry_takes + ", not \"+x5+7\""},
+      // Nine digits at most in each number: ten would not fit the place's offsets.
+      {{"-geometry", "999999999x999999999+999999999-999999999"},
+       Action::run,
+       std::nullopt,
+       "",
+       std::nullopt,
+       AskedPlace{999999999, -999999999, false, true}},
+      {{"-geometry", "1234567890x480"}, Action::usage_error, std::nullopt, geometry_takes + ", not \"1234567890x480\""},
+      {{"-geometry", "640x1234567890"}, Action::usage_error, std::nullopt, geometry_takes + ", not \"640x1234567890\""},
+      {{"-geometry", "+1234567890+0"}, Action::usage_error, std::nullopt, geometry_takes + ", not \"+1234567890+0\""},
+      {{"-geometry", "=+1+2"}, Action::run, std::nullopt, "", std::nullopt, AskedPlace{1, 2, false, false}},
       {{"--help"}, Action::help, std::nullopt, ""},
       {{"--full-screen", "--version", "--bogus"}, Action::version, std::nullopt, ""},
       {{"--bogus"}, Action::usage_error, std::nullopt, "unknown option \"--bogus\""},
@@ -140,6 +156,7 @@ TEST(CommandLine, BoardOptionsTable) {
       {{"--speed=0.1"}, "", std::nullopt, 0.1L},
       {{"--speed", "3600", "--at", "00:00"}, "", LocalMoment{std::nullopt, 0, 0, 0}, 3600},
       {{"--scale", "2"}, "", std::nullopt, std::nullopt, 2},
+      {{"--scale", "3", "--scale=1"}, "", std::nullopt, std::nullopt, 1},
       {{"--scale=8", "--power-save", "--full-screen"}, "", std::nullopt, std::nullopt, 8, true},
       {{"--power-save"}, "", std::nullopt, std::nullopt, 1, true},
       {{"--at", "25:00"}, at_takes + ", not \"25:00\""},
@@ -150,6 +167,18 @@ TEST(CommandLine, BoardOptionsTable) {
       {{"--at", "2000-11-26"}, at_takes + ", not \"2000-11-26\""},
       {{"--at", "20"}, at_takes + ", not \"20\""},
       {{"--at", "20:0"}, at_takes + ", not \"20:0\""},
+      {{"--at", "020:00"}, at_takes + ", not \"020:00\""},
+      {{"--at", "x:00"}, at_takes + ", not \"x:00\""},
+      {{"--at", "20:00:"}, at_takes + ", not \"20:00:\""},
+      {{"--at", "20:00x05"}, at_takes + ", not \"20:00x05\""},
+      {{"--at", "2000-11-266 20:00"}, at_takes + ", not \"2000-11-266 20:00\""},
+      {{"--at", "2000x11-26 20:00"}, at_takes + ", not \"2000x11-26 20:00\""},
+      {{"--at", "2000-11x26 20:00"}, at_takes + ", not \"2000-11x26 20:00\""},
+      {{"--at", "2000-ab-26 20:00"}, at_takes + ", not \"2000-ab-26 20:00\""},
+      {{"--at", "2000-11-xy 20:00"}, at_takes + ", not \"2000-11-xy 20:00\""},
+      {{"--at", "2000-00-26 20:00"}, at_takes + ", not \"2000-00-26 20:00\""},
+      {{"--at", "2000-13-01 20:00"}, at_takes + ", not \"2000-13-01 20:00\""},
+      {{"--at", "2000-11-00 20:00"}, at_takes + ", not \"2000-11-00 20:00\""},
       {{"--at"}, at_takes + ", and nothing came after it"},
       {{"--at="}, at_takes + ", not \"\""},
       {{"--speed", "0"}, speed_takes + ", not \"0\""},
@@ -165,6 +194,11 @@ TEST(CommandLine, BoardOptionsTable) {
       {{"--speed", ".1"}, "", std::nullopt, 0.1L},
       {{"--speed", "0.10000000000000000000000000001"}, "", std::nullopt, 0.1L},
       {{"--speed", "1."}, speed_takes + ", not \"1.\""},
+      {{"--speed", ".5"}, "", std::nullopt, 0.5L},
+      {{"--speed", "."}, speed_takes + ", not \".\""},
+      {{"--speed", "1.5x"}, speed_takes + ", not \"1.5x\""},
+      {{"--speed", "1.2.3"}, speed_takes + ", not \"1.2.3\""},
+      {{"--speed", "3599.999"}, "", std::nullopt, 3599.999L},
       {{"--speed"}, speed_takes + ", and nothing came after it"},
       {{"--scale", "-1"}, scale_takes + ", not \"-1\""},
       {{"--scale", "2.5"}, scale_takes + ", not \"2.5\""},
@@ -215,6 +249,22 @@ TEST(CommandLine, BoardOptionsTable) {
   }
 }
 
+// A date ends on its month's last day, February's in the leap years of the Gregorian calendar.
+TEST(CommandLine, ADateEndsOnTheLastDayOfItsMonth) {
+  constexpr int last_days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const auto date_runs = [](int year, int month, int day) {
+    const auto two = [](int value) { return std::string(value < 10 ? "0" : "") + std::to_string(value); };
+    const std::string date = std::to_string(year) + "-" + two(month) + "-" + two(day);
+    return parse({"--at", date.c_str(), "12:00"}).action == CommandLine::Action::run;
+  };
+  for (int month = 1; month <= 12; ++month) {
+    EXPECT_TRUE(date_runs(2001, month, last_days[month - 1])) << "month " << month;
+    EXPECT_FALSE(date_runs(2001, month, last_days[month - 1] + 1)) << "month " << month;
+  }
+  for (const int leap : {2000, 2004, 1996, 2400}) EXPECT_TRUE(date_runs(leap, 2, 29)) << leap;
+  for (const int common : {1900, 2001, 2002, 2003, 2100}) EXPECT_FALSE(date_runs(common, 2, 29)) << common;
+}
+
 // --at's moment in the local zone, on today's date where it gives none.
 TEST(CommandLine, AMomentIsLocalTimeOnItsDateOrToday) {
   const char* zone = std::getenv("TZ");
@@ -245,12 +295,15 @@ TEST(CommandLine, AMomentIsLocalTimeOnItsDateOrToday) {
     tzset();
     EXPECT_EQ(local_seconds(c.moment, 0), c.seconds) << c.zone << " " << c.moment.date->year;
   }
-  // The board's own clock goes no further than the last second of year 9999, in the local zone.
+  // The board's own clock goes from the first second of year 1 to the last of year 9999, in the local
+  // zone.
   setenv("TZ", "EET-2EEST,M3.5.0/3,M10.5.0/4", 1);
   tzset();
+  EXPECT_EQ(first_board_second(0), -62135596800 - 2 * 3600);
   EXPECT_EQ(last_board_second(0), 253402300799 - 2 * 3600);
   setenv("TZ", "UTC0", 1);
   tzset();
+  EXPECT_EQ(first_board_second(0), -62135596800);
   EXPECT_EQ(last_board_second(0), 253402300799);
   if (zone) {
     setenv("TZ", saved.c_str(), 1);

@@ -43,6 +43,8 @@ TEST(ComputePlacement, Table) {
       {"integer, 2160p", integer, false, 3840, 2160, {640, 120, 3199, 2039, 4, 4, Letterbox::around, false}},
       {"integer, under 1280 x 960", integer, false, 1279, 1024, {319, 272, 958, 751, 1, 1, Letterbox::around, false}},
       {"integer, the frame's size", integer, false, 640, 480, {0, 0, 639, 479, 1, 1, Letterbox::none, false}},
+      // Smaller than the frame: still a whole scale of 1, centred, its edges beyond the window's.
+      {"integer, under the frame's size", integer, false, 320, 240, {-160, -120, 479, 359, 1, 1, Letterbox::around}},
   };
 
   for (const auto& c : cases) {
@@ -77,6 +79,13 @@ TEST(PlaceFrameRect, CoversTheDestinationWithTheScale) {
   EXPECT_EQ(one.top, 2);
   EXPECT_EQ(one.width, 3);
   EXPECT_EQ(one.height, 3);
+  // Bars above and below: the frame begins lower down.
+  const Placement tall = compute_placement(presentation, 640, 480, 640, 960);
+  const WindowRect below = place_frame_rect(tall, 0, 2, 639, 479);
+  EXPECT_EQ(below.left, 0);
+  EXPECT_EQ(below.top, 242);
+  EXPECT_EQ(below.width, 640);
+  EXPECT_EQ(below.height, 478);
 }
 
 // The window thread's side of a run: frames come, reshapes come, Alt+Enter is pressed. Each present

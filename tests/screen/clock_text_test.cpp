@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <limits>
+#include <string>
 #include <thread>
 
 namespace {
@@ -97,6 +98,34 @@ TEST_F(ClockTexts, UnreadableClockGivesTheEmptyTextAndErrorFive) {
   }
 }
 
+// Every digit of every field, as strftime writes it: each day of a leap year and of a common one, each
+// second of a day, and the year of each of the years 0 to 9999.
+TEST_F(ClockTexts, EveryFieldReadsAsStrftimeWritesIt) {
+  const auto written = [](std::int64_t at, const char* format) {
+    const std::time_t seconds = static_cast<std::time_t>(at);
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char text[32];
+    return std::string(text, std::strftime(text, sizeof text, format, &utc));
+  };
+  for (std::int64_t at = year_2000 + 12 * 3600; at < year_2000 + 731 * day; at += day) {
+    fake_now = at;
+    ASSERT_EQ(date_text(flags).bytes, written(at, "%m-%d-%Y"));
+  }
+  for (std::int64_t at = year_2000; at < year_2000 + day; ++at) {
+    fake_now = at;
+    ASSERT_EQ(time_text(flags).bytes, written(at, "%H:%M:%S"));
+  }
+  constexpr std::int64_t year_0 = -62167219200;  // 0000-01-01 00:00:00 UTC
+  for (int year = 0; year <= 9999; ++year) {
+    fake_now = year_0 + static_cast<std::int64_t>((year + 0.5) * 365.2425 * day);  // the year's middle
+    const std::string shown = date_text(flags).bytes;
+    ASSERT_EQ(shown.size(), 10u) << year;
+    EXPECT_EQ(std::stoi(shown.substr(6)), year) << shown;
+  }
+  EXPECT_EQ(flags.pending_error.load(), 0u);
+}
+
 TEST_F(ClockTexts, SystemClockIsTheDefault) {
   set_wall_clock(nullptr);
   const std::int64_t before = std::time(nullptr);
@@ -156,6 +185,12 @@ TEST(RehearsalClock, ARememberedReadingIsTheArithmeticsOwn) {
           << "at " << elapsed << " ns";
     }
   }
+  // A reading is remembered until just before the next second.
+  KnownSecond known;
+  EXPECT_EQ(rehearsal_seconds_remembered(known, 5000, 1000, 1), 5000);
+  EXPECT_EQ(known.elapsed_from, 1000);
+  EXPECT_GT(known.elapsed_to, 999'990'000);
+  EXPECT_LT(known.elapsed_to, 1'000'000'000);
 }
 
 TEST_F(ClockTexts, TheRehearsalClockIsWhatTheTextsReadAndTheWallClockDoesNotMoveIt) {
@@ -230,12 +265,89 @@ TEST_F(ClockTexts, TheAnchoredClockFollowsTheSystemClockFromItsMoment) {
   EXPECT_EQ(flags.pending_error.load(), 0u);
 }
 
-// A wall clock past year 9999 cannot be shown in the date's four digits: error 5, as a clock that
-// cannot be read.
-TEST_F(ClockTexts, AWallClockPastTheYear9999GivesErrorFive) {
-  fake_now = 253402300800;  // 10000-01-01 00:00:00 UTC
-  EXPECT_EQ(date_text(flags).bytes, "");
-  EXPECT_EQ(flags.pending_error.load(), 5u);
+// A wall clock past year 9999, or before year 0, cannot be shown in the date's four digits: error 5, as
+// a clock that cannot be read.
+TEST_F(ClockTexts, AWallClockPastTheYear9999OrBeforeTheYear0GivesErrorFive) {
+  for (const std::int64_t at : {253402300800LL, -62167219201LL}) {  // 10000-01-01, and the last second of -1
+    SCOPED_TRACE(at);
+    HostFlags fresh;
+    fake_now = at;
+    EXPECT_EQ(date_text(fresh).bytes, "");
+    EXPECT_EQ(fresh.pending_error.load(), 5u);
+  }
+  fake_now = -62167219200;  // 0000-01-01 00:00:00
+  EXPECT_EQ(date_text(flags).bytes, "01-01-0000");
+  EXPECT_EQ(flags.pending_error.load(), 0u);
+}
+
+// The clock's tick as a rest reads it. For the system clock and the anchored one the time until the
+// next second is what CLOCK_REALTIME leaves of its own, read on either side.
+TEST_F(ClockTexts, AClockTickSaysHowLongUntilTheNextSecond) {
+  const auto realtime_tick_within = [](const char* clock) -> ::testing::AssertionResult {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      timespec before{}, after{};
+      clock_gettime(CLOCK_REALTIME, &before);
+      const ClockTick tick = read_clock_tick();
+      clock_gettime(CLOCK_REALTIME, &after);
+      if (before.tv_sec != after.tv_sec || static_cast<std::int64_t>(std::time(nullptr)) != before.tv_sec)
+        continue;  // a second turned meanwhile: look again
+      if (!tick.until_next) return ::testing::AssertionFailure() << clock << ": no time until the next second";
+      const std::int64_t until = tick.until_next->count();
+      if (tick.second_length != std::chrono::seconds(1) || until < 1'000'000'000 - after.tv_nsec ||
+          until > 1'000'000'000 - before.tv_nsec)
+        return ::testing::AssertionFailure() << clock << ": " << until << " ns until the next second, read at "
+                                             << before.tv_nsec << " to " << after.tv_nsec << " ns";
+      return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << clock << ": every reading crossed a second";
+  };
+  set_wall_clock(nullptr);
+  EXPECT_TRUE(realtime_tick_within("system clock"));
+  // Anchored, three seconds after --from, in the clock's first second of all: it runs from there.
+  const auto system_now = static_cast<std::int64_t>(std::time(nullptr));
+  use_anchored_clock(year_2000, system_now - 3, 1, year_2000 + 3, year_2000 + day);
+  EXPECT_TRUE(realtime_tick_within("anchored clock"));
+
+  // A rehearsal clock's seconds last as its speed makes them, some seconds into its run as well.
+  use_rehearsal_clock(year_2000, 0.001L, year_2000 + day);
+  ClockTick tick = read_clock_tick();
+  EXPECT_NEAR(static_cast<double>(tick.second_length.count()), 1e12, 1);
+  ASSERT_TRUE(tick.until_next);
+  EXPECT_GT(*tick.until_next, std::chrono::seconds(990));
+  EXPECT_LE(*tick.until_next, std::chrono::seconds(1000));
+  use_rehearsal_clock(year_2000, 1000, year_2000 + day);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (read_clock_tick().second < year_2000 + 3 && std::chrono::steady_clock::now() < deadline) {
+  }
+  tick = read_clock_tick();
+  EXPECT_GE(tick.second, year_2000 + 3);
+  EXPECT_NEAR(static_cast<double>(tick.second_length.count()), 1e6, 1);
+  ASSERT_TRUE(tick.until_next);
+  EXPECT_GT(tick.until_next->count(), 0);
+  EXPECT_LE(*tick.until_next, std::chrono::milliseconds(1));
+
+  // Held at its last second, the clock says a second, whatever its speed: from the start, and once it
+  // has run there.
+  use_rehearsal_clock(year_2000, 2, year_2000);
+  tick = read_clock_tick();
+  EXPECT_EQ(tick.second, year_2000);
+  EXPECT_EQ(tick.until_next, std::chrono::seconds(1));
+  use_rehearsal_clock(year_2000 - 3, 1000, year_2000);
+  while (read_clock_tick().second < year_2000 &&
+         std::chrono::steady_clock::now() < deadline + std::chrono::seconds(10)) {
+  }
+  tick = read_clock_tick();
+  EXPECT_EQ(tick.second, year_2000);
+  EXPECT_EQ(tick.until_next, std::chrono::seconds(1));
+}
+
+// A thread that read one rehearsal clock reads the next one chosen, not what it remembered of the first.
+TEST_F(ClockTexts, AClockChosenAgainIsReadAfresh) {
+  use_rehearsal_clock(year_2000, 0.001L, year_2000 + day);
+  EXPECT_EQ(read_clock_tick().second, year_2000);
+  use_rehearsal_clock(year_2000 + day, 0.001L, year_2000 + 2 * day);
+  std::this_thread::sleep_for(std::chrono::milliseconds(2));  // past the first reading's moment
+  EXPECT_EQ(read_clock_tick().second, year_2000 + day);
 }
 
 }  // namespace
