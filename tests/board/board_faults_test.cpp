@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tests/board/board_window_fixture.h"
+#include "tests/support/temporary_directory.h"
 
 namespace test_support {
 namespace {
@@ -291,9 +292,9 @@ std::vector<std::string> directory_entries(const std::string& directory) {
 // only sockets lead to the X server. With its home, cache and working directory in an empty one, it
 // leaves that empty. It runs on the real clock here: the fake clock's library keeps files of its own.
 TEST_F(BoardTouches, NoFileOpenForWritingNoSocketButTheDisplayAndNothingWritten) {
-  char home[] = "/tmp/board-home-XXXXXX";
-  ASSERT_NE(mkdtemp(home), nullptr);
-  const std::string directory = home;
+  const TemporaryDirectory home;
+  ASSERT_FALSE(home.path().empty());
+  const std::string directory = home.path().string();
   start_plain({"HOME=" + directory, "XDG_CACHE_HOME=" + directory + "/.cache", "TMPDIR=" + directory}, directory);
   focus();
   client.type_key("a");  // a key taken, and a few seconds of frames
@@ -320,7 +321,6 @@ TEST_F(BoardTouches, NoFileOpenForWritingNoSocketButTheDisplayAndNothingWritten)
   client.send_close_request(window);
   ASSERT_TRUE(process->wait_exit(time_to_end));
   EXPECT_EQ(directory_entries(directory), std::vector<std::string>{});
-  rmdir(home);
 }
 
 }  // namespace

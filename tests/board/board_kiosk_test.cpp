@@ -172,8 +172,8 @@ TEST_F(KioskBoard, OnTwoMonitorsAManagerIsAskedToFillTheMonitorChosen) {
               {"sh", "-c", std::string("exec ") + command}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto manager = std::make_unique<ChildProcess>(
-        c.manager, std::vector<std::string>{"HOME=" + home.path(), "DISPLAY=" + server->display_name()}, "", true);
+    auto manager =
+        std::make_unique<ChildProcess>(c.manager, home.environment({"DISPLAY=" + server->display_name()}), "", true);
     ASSERT_TRUE(client->wait_for_window_manager_ready());
     for (const char* monitor : {"right", "left"}) {
       SCOPED_TRACE(monitor);

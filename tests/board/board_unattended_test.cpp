@@ -79,7 +79,7 @@ TEST_F(UnattendedBoard, AWindowManagerKilledBeforeOrWhileItRunsLeavesItWhollyOnT
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto manager = std::make_unique<ChildProcess>(c.manager, std::vector<std::string>{"HOME=" + home.path()});
+    auto manager = std::make_unique<ChildProcess>(c.manager, home.environment());
     ASSERT_TRUE(client.wait_for_window_manager_ready());
     if (!c.killed_while_running) kill_manager(manager);
     start("2000-11-26 22:30:00");

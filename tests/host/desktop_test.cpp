@@ -150,7 +150,7 @@ class OnDesktop : public ProgramInWindow, public ::testing::WithParamInterface<D
         if (word == "I3_CONFIGURATION") word = home.path() + "/i3.conf";
       // The manager of the test before may still be going.
       ASSERT_TRUE(client.wait_for_no_window_manager());
-      manager = std::make_unique<ChildProcess>(command, std::vector<std::string>{"HOME=" + home.path()}, "", true);
+      manager = std::make_unique<ChildProcess>(command, home.environment(), "", true);
       ASSERT_TRUE(client.wait_for_window_manager_ready()) << desktop.name << " did not start";
     }
     start("script");

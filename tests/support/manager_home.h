@@ -1,11 +1,12 @@
 #pragma once
 // A home of its own for a window manager started by a test, with the settings the tests need.
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
+
+#include "tests/support/temporary_directory.h"
 
 namespace test_support {
 
@@ -17,24 +18,27 @@ floating_modifier $mod
 bindsym $mod+Return exec true
 )";
 
-// The manager writes its settings there; i3 reads i3.conf from it. fluxbox is given no wallpaper,
-// whose setter would otherwise leave a message window behind on a bare server.
+// The manager writes its settings there; i3 reads i3.conf from it, and keeps its socket in it as the
+// runtime folder, where it would otherwise leave a folder in /tmp behind. fluxbox is given no
+// wallpaper, whose setter would otherwise leave a message window behind on a bare server.
 class ManagerHome {
  public:
-  ManagerHome() {
-    char pattern[] = "/tmp/election-desktop-XXXXXX";
-    path_ = mkdtemp(pattern);
+  ManagerHome() : path_(directory_.path().string()) {
     std::ofstream(path_ + "/i3.conf") << i3_configuration;
     std::filesystem::create_directory(path_ + "/.fluxbox");
     std::ofstream(path_ + "/.fluxbox/init") << "session.styleOverlay: " << path_ << "/.fluxbox/overlay\n";
     std::ofstream(path_ + "/.fluxbox/overlay") << "background: none\n";
   }
-  ~ManagerHome() { std::filesystem::remove_all(path_); }
-  ManagerHome(const ManagerHome&) = delete;
-  ManagerHome& operator=(const ManagerHome&) = delete;
   const std::string& path() const { return path_; }
+  // HOME and XDG_RUNTIME_DIR for the manager's environment, after `more`.
+  std::vector<std::string> environment(std::vector<std::string> more = {}) const {
+    more.push_back("HOME=" + path_);
+    more.push_back("XDG_RUNTIME_DIR=" + path_);
+    return more;
+  }
 
  private:
+  TemporaryDirectory directory_;
   std::string path_;
 };
 

@@ -137,11 +137,19 @@ XServer::XServer(const std::string& screen_size, bool make_default) {
   if (make_default) setenv("DISPLAY", display_name_.c_str(), 1);
 }
 
+// What a server killed leaves behind: its socket and its lock.
+static void remove_server_files(const std::string& display_name) {
+  const std::string number = display_name.substr(1);
+  unlink(("/tmp/.X11-unix/X" + number).c_str());
+  unlink(("/tmp/.X" + number + "-lock").c_str());
+}
+
 Clock::time_point XServer::kill_now() {
   kill(pid_, SIGKILL);
   const auto killed = Clock::now();
   waitpid(pid_, nullptr, 0);
   pid_ = -1;
+  remove_server_files(display_name_);
   return killed;
 }
 
@@ -156,6 +164,7 @@ XServer::~XServer() {
     if (Clock::now() >= deadline) {
       kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
+      remove_server_files(display_name_);
       return;
     }
     std::this_thread::sleep_for(5ms);
@@ -190,8 +199,17 @@ ChildProcess::ChildProcess(const std::vector<std::string>& arguments, const std:
 }
 
 ChildProcess::~ChildProcess() {
-  if (own_process_group_) kill(-pid_, SIGKILL);  // with whatever it started
-  if (!status_) {
+  // Asked first, so that a window manager takes its sockets and folders away; killed after a short
+  // grace, with whatever it started.
+  bool reaped = status_.has_value();
+  if (!reaped) {
+    kill(own_process_group_ ? -pid_ : pid_, SIGTERM);
+    const auto deadline = Clock::now() + 2s;
+    while (!(reaped = waitpid(pid_, nullptr, WNOHANG) == pid_) && Clock::now() < deadline)
+      std::this_thread::sleep_for(5ms);
+  }
+  if (own_process_group_) kill(-pid_, SIGKILL);
+  if (!reaped) {
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
   }
