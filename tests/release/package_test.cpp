@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "board/board_icon.h"
+#include "tests/support/temporary_directory.h"
 #include "tests/support/x_session.h"
 
 namespace test_support {
@@ -45,22 +46,6 @@ Output run(const std::string& command) {
   output.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return output;
 }
-
-class TemporaryDirectory {
- public:
-  TemporaryDirectory() {
-    char name[] = "/tmp/board-release-XXXXXX";
-    path_ = mkdtemp(name) != nullptr ? name : "";
-  }
-  ~TemporaryDirectory() {
-    std::error_code ignored;
-    if (!path_.empty()) fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 // The entries of a group of a desktop file: [Desktop Entry], or an action's.
 std::map<std::string, std::string> desktop_entry(const fs::path& file, const std::string& group = "Desktop Entry") {
@@ -126,6 +111,18 @@ void expect_installed(const fs::path& root, const fs::path& prefix) {
   const Output validated = run("desktop-file-validate \"" + entry_file.string() + "\" 2>&1");
   EXPECT_EQ(validated.status, 0) << validated.text;
   EXPECT_EQ(validated.text, "");
+
+  // What software centres read of it, naming the entry and the program.
+  const fs::path metainfo = base / "share/metainfo/org.example.election_board.metainfo.xml";
+  const Output checked = run("appstreamcli validate --no-net --pedantic \"" + metainfo.string() + "\" 2>&1");
+  EXPECT_EQ(checked.status, 0) << checked.text;
+  EXPECT_EQ(checked.text.find("W:"), std::string::npos) << checked.text;
+  EXPECT_EQ(checked.text.find("E:"), std::string::npos) << checked.text;
+  std::ifstream metainfo_file(metainfo);
+  const std::string metainfo_text((std::istreambuf_iterator<char>(metainfo_file)), std::istreambuf_iterator<char>());
+  EXPECT_NE(metainfo_text.find("<launchable type=\"desktop-id\">election-board.desktop</launchable>"),
+            std::string::npos);
+  EXPECT_NE(metainfo_text.find("<binary>election-board</binary>"), std::string::npos);
 
   // The icon the entry names, in the hicolor theme at each size, as the board draws it.
   ASSERT_EQ(entry.count("Icon"), 1u);
@@ -391,7 +388,9 @@ TEST_F(DebianPackage, HoldsTheProgramItsMenuEntryIconsManualAndDocuments) {
 // lintian, Debian's own check of a package, finds no error and no warning, nor any of the notes it
 // once gave on the menu entry and the binary.
 TEST_F(DebianPackage, LintianFindsNoErrorOrWarning) {
-  const Output checked = run("lintian --info --fail-on error,warning \"" + package_.string() + "\" 2>/dev/null");
+  const TemporaryDirectory lintian_files;  // lintian's own, which it leaves behind in /tmp otherwise
+  const Output checked = run("TMPDIR=\"" + lintian_files.path().string() +
+                             "\" lintian --info --fail-on error,warning \"" + package_.string() + "\" 2>/dev/null");
   EXPECT_EQ(checked.status, 0) << checked.text;
   std::stringstream lines(checked.text);
   for (std::string line; std::getline(lines, line);) {
