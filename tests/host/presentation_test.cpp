@@ -65,27 +65,29 @@ TEST(ComputePlacement, Table) {
 }
 
 TEST(PlaceFrameRect, CoversTheDestinationWithTheScale) {
-  Presentation presentation;
-  presentation.fullscreen_mode = aspect_kept;
-  const Placement wide = compute_placement(presentation, 640, 480, 1920, 1080);
-  const WindowRect whole = place_frame_rect(wide, 0, 0, 639, 479);
-  EXPECT_EQ(whole.left, 240);
-  EXPECT_EQ(whole.top, 0);
-  EXPECT_EQ(whole.width, 1440);
-  EXPECT_EQ(whole.height, 1080);
-  // A single pixel at (1, 1) scaled by 2.25: it starts at nearest(2.25) and covers 3 pixels.
-  const WindowRect one = place_frame_rect(wide, 1, 1, 1, 1);
-  EXPECT_EQ(one.left, 242);
-  EXPECT_EQ(one.top, 2);
-  EXPECT_EQ(one.width, 3);
-  EXPECT_EQ(one.height, 3);
-  // Bars above and below: the frame begins lower down.
-  const Placement tall = compute_placement(presentation, 640, 480, 640, 960);
-  const WindowRect below = place_frame_rect(tall, 0, 2, 639, 479);
-  EXPECT_EQ(below.left, 0);
-  EXPECT_EQ(below.top, 242);
-  EXPECT_EQ(below.width, 640);
-  EXPECT_EQ(below.height, 478);
+  struct Case {
+    const char* name;
+    std::int32_t window_width, window_height;
+    std::int32_t a, b, c, d;  // the frame's corners
+    std::int32_t left, top, width, height;
+  };
+  const Case cases[] = {
+      {"the whole frame, bars beside", 1920, 1080, 0, 0, 639, 479, 240, 0, 1440, 1080},
+      // A single pixel at (1, 1) scaled by 2.25: it starts at nearest(2.25) and covers 3 pixels.
+      {"one pixel, bars beside", 1920, 1080, 1, 1, 1, 1, 242, 2, 3, 3},
+      {"bars above and below: the frame begins lower down", 640, 960, 0, 2, 639, 479, 0, 242, 640, 478},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Presentation presentation;
+    presentation.fullscreen_mode = aspect_kept;
+    const Placement placement = compute_placement(presentation, 640, 480, c.window_width, c.window_height);
+    const WindowRect rect = place_frame_rect(placement, c.a, c.b, c.c, c.d);
+    EXPECT_EQ(rect.left, c.left);
+    EXPECT_EQ(rect.top, c.top);
+    EXPECT_EQ(rect.width, c.width);
+    EXPECT_EQ(rect.height, c.height);
+  }
 }
 
 // The window thread's side of a run: frames come, reshapes come, Alt+Enter is pressed. Each present
