@@ -3,6 +3,7 @@
 // screen with no manager to bring it back, and its own clock at the ends of its range.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <cstdio>
 #include <memory>
@@ -57,6 +58,7 @@ class UnattendedBoard : public BoardWindowTest {
   }
   // The manager goes as one killed goes, leaving its check and what it supports on the root window.
   void kill_manager(std::unique_ptr<ChildProcess>& manager) {
+    kill(manager->pid(), SIGKILL);  // not asked to end, as the fixture would
     manager.reset();
     ASSERT_TRUE(client.wait_for_no_window_manager(5s, false));
     ASSERT_FALSE(client.atom_names(client.root_window(), "_NET_SUPPORTED").empty()) << "nothing was left behind";
