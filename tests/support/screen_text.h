@@ -40,8 +40,10 @@ inline std::string first_difference(const Image& actual, const Image& expected) 
 }
 
 // The character in the cell at the 1-based row and column, or '?' when no glyph of codes 32 to 255
-// matches. A blank cell reads as a space.
+// matches or the cell lies outside the image (a capture of a window being mapped again may come back
+// empty). A blank cell reads as a space.
 inline char read_cell(const Image& image, int row, int column, std::uint32_t paper) {
+  if (row < 1 || column < 1 || column * 8 > image.width || row * 16 > image.height) return '?';
   Glyph ink{};
   for (int r = 0; r < 16; ++r)
     for (int n = 0; n < 8; ++n)
