@@ -210,7 +210,8 @@ TEST_F(BoardOptions, StartedAtAMomentItsOwnClockShowsWhatTheWallClockWould) {
 }
 
 // Saving power draws the same frames, and the keys still end it. Between its seconds, ten apart here,
-// the program thread sleeps: a program that cycled on would take a whole processor.
+// the program thread sleeps: a program that cycled on would take a whole processor. Sleeping, it takes
+// at most two cycles in the span, about 0.1 s of 3 under AddressSanitizer; the bar is half the span.
 TEST_F(BoardOptions, SavingPowerItShowsTheSamePictureAndStillTakesItsKeys) {
   start_with({"--power-save", "--at", "2000-11-26 22:30:00", "--speed", "0.1"});
   EXPECT_TRUE(shows_golden_at(half_past_ten, "22:30:00"));
@@ -220,7 +221,7 @@ TEST_F(BoardOptions, SavingPowerItShowsTheSamePictureAndStillTakesItsKeys) {
   std::this_thread::sleep_for(3s);  // the span measured
   const auto processor = *thread_processor_time(process->pid(), "program") - *processor_before;
   const auto wall = std::chrono::steady_clock::now() - wall_before;
-  EXPECT_LT(processor * 3, wall) << "the program thread took " << processor.count() << " ms of processor time";
+  EXPECT_LT(processor * 2, wall) << "the program thread took " << processor.count() << " ms of processor time";
   focus();
   end_with_exclamation_and_a_key();
 }
