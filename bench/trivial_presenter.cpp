@@ -1,14 +1,17 @@
 // The yardstick for the window's cost: the least a freeglut program can do to show a 640 x 480 frame
 // 60 times a second. It uploads a new texture once a second and draws it on every timer tick. With
-// --loop-only it draws nothing: the toolkit's loop alone, with the board window's frame timer (a 4 ms
-// sleep in each tick, the next tick 12 ms later) and a display callback that finds nothing to do.
+// --loop-only it draws nothing: the board window's event loop alone, over the toolkit's events, with a
+// presentation asked for every 16 ms on the steady clock, a sleep on the toolkit's connection between,
+// and a display callback that finds nothing to do.
 
 #include <GL/freeglut.h>
+#include <GL/glx.h>
+#include <poll.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -52,10 +55,24 @@ void tick(int) {
 
 void display_nothing() {}
 
-void loop_tick(int) {
-  glutPostRedisplay();
-  std::this_thread::sleep_for(std::chrono::milliseconds(4));
-  glutTimerFunc(12, loop_tick, 0);
+[[noreturn]] void run_bare_loop() {
+  using std::chrono::steady_clock;
+  constexpr auto pace = std::chrono::milliseconds(16);
+  Display* display = glXGetCurrentDisplay();
+  steady_clock::time_point next = steady_clock::now() + pace / 2;
+  for (;;) {
+    const steady_clock::time_point now = steady_clock::now();
+    if (now >= next) {
+      glutPostRedisplay();
+      next += pace;
+      if (next <= now) next = now + pace;
+    }
+    glutMainLoopEvent();
+    if (XEventsQueued(display, QueuedAfterFlush) > 0) continue;
+    pollfd connection{ConnectionNumber(display), POLLIN, 0};
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(next - steady_clock::now()).count();
+    poll(&connection, 1, static_cast<int>(std::max<long long>(left, 0)));
+  }
 }
 
 }  // namespace
@@ -67,6 +84,7 @@ int main(int argc, char** argv) {
   glutCreateWindow("Trivial presenter");
   const bool loop_only = argc > 1 && std::string(argv[1]) == "--loop-only";
   glutDisplayFunc(loop_only ? display_nothing : display);
-  glutTimerFunc(16, loop_only ? loop_tick : tick, 0);
+  if (loop_only) run_bare_loop();
+  glutTimerFunc(16, tick, 0);
   glutMainLoop();
 }

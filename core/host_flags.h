@@ -38,6 +38,11 @@ struct HostFlags {
   std::atomic<std::uint32_t> error_line{0};       // line of the statement being reported
   std::atomic<std::uint8_t> report_open{0};       // the error report is on the screen, awaiting its answer
   std::atomic<std::uint8_t> exit_status{0};       // what the exit sequence ends the process with
+  // Signs of life for a service manager's watchdog: the steady clock's nanoseconds when the program
+  // last passed its checkpoint (the watchdog sets event_pending to have it pass one), and whether it
+  // waits for the user as long as the user likes: held by a pause, or at the prompt for its last key.
+  std::atomic<std::int64_t> program_beat_ns{0};
+  std::atomic<std::uint8_t> program_waiting{0};
   // Opened only where the program and frame threads sleep until they are needed (power saving):
   // each flag that concerns one of them then wakes it.
   Wakeup program_wake;  // a key, a pause, the end of the run

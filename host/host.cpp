@@ -6,15 +6,19 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <thread>
 #include <utility>
 
 #include "host/command_line.h"
 #include "host/keyboard.h"
 #include "host/platform.h"
+#include "host/service_manager.h"
+#include "host/watchdog.h"
 #include "runtime/checkpoint.h"
 #include "runtime/message_box.h"
 #include "screen/clock_text.h"
@@ -35,6 +39,8 @@ void on_out_of_memory() {
   }
   _exit(1);
 }
+
+const char* program_name_for_messages = "election-board";
 
 struct ThreadStart {
   void (*run)(Host&);
@@ -64,7 +70,10 @@ void start_thread(void (*run)(Host&), Host& host, const char* name) {
   const int failure = pthread_create(&thread, &attributes, thread_entry, new ThreadStart{run, &host, name});
   pthread_attr_destroy(&attributes);
   if (failure != 0) {
-    std::fprintf(stderr, "Cannot start a thread: %s\n", std::strerror(failure));
+    // Refused for want of room for its stack, where the address space is limited, say what is short.
+    const char* const shortage = failure == EAGAIN || failure == ENOMEM ? shortage_of_resources() : nullptr;
+    std::fprintf(stderr, "%s: the %s thread could not be started: %s\n", program_name_for_messages, name,
+                 shortage != nullptr ? shortage : std::strerror(failure));
     _exit(1);
   }
 }
@@ -78,6 +87,38 @@ void run_program(Host& host) {
   acknowledge_stop(host.runtime.flags);
 }
 
+// The frame thread's end of the run: a service manager is told first, and hears nothing more after.
+[[noreturn]] void end_run(Host& host) {
+  {
+    const std::lock_guard telling(host.service.telling);
+    host.service.ended = true;
+    if (host.service.listening) tell_service_manager("STOPPING=1");
+  }
+  run_exit_sequence(host.runtime.flags);
+}
+
+// The watchdog's thread: looks at the signs of life eight times an interval and tells the service
+// manager the board is alive where they show it. A program thread that is awake is asked each time to
+// pass its checkpoint, and answers by the next look; one at rest, paused or at an error report waits
+// where it may. The flag is not a wake-up: a rest goes on undisturbed.
+void run_watchdog(Host& host) {
+  const WatchdogTimes times = watchdog_times(host.service.watchdog_interval);
+  HostFlags& flags = host.runtime.flags;
+  for (;;) {
+    std::this_thread::sleep_for(times.look_every);
+    LifeSigns signs;
+    signs.now = steady_nanoseconds();
+    signs.window_turn = host.service.window_turn_ns.load();
+    signs.program_beat = flags.program_beat_ns.load();
+    signs.program_waiting = host.runtime.rest.resting.load() != 0 || flags.program_waiting.load() != 0 ||
+                            flags.report_open.load() != 0;
+    if (!signs.program_waiting) flags.event_pending.store(1);
+    const std::lock_guard telling(host.service.telling);
+    if (host.service.ended) return;
+    if (shows_life(signs, times.signs_fresh_for)) tell_service_manager("WATCHDOG=1");
+  }
+}
+
 // Saving power, the frame thread sleeps until the program rests, a lock key changes, the window asks
 // for a frame, or the program asks for a surface change or the run's end, as plan_frame_pass decides.
 void run_frame_passes_saving_power(Host& host) {
@@ -85,7 +126,7 @@ void run_frame_passes_saving_power(Host& host) {
   ProgramRest& rest = host.runtime.rest;
   FramePassView view;
   for (;;) {
-    if (flags.close_requested.load() != 0 || flags.exit_requested.load() != 0) run_exit_sequence(flags);
+    if (flags.close_requested.load() != 0 || flags.exit_requested.load() != 0) end_run(host);
     view.now = steady_nanoseconds();
     view.rests = rest.rests.load();
     view.resting = rest.resting.load() != 0;
@@ -110,7 +151,7 @@ void run_frame_passes_saving_power(Host& host) {
     wait_for_lock_change(flags.frame_wake,
                          std::chrono::steady_clock::time_point(std::chrono::nanoseconds(plan.sleep_until)));
     take_wake_ups(flags.frame_wake);
-    if (flags.close_requested.load() != 0 || flags.exit_requested.load() != 0) run_exit_sequence(flags);
+    if (flags.close_requested.load() != 0 || flags.exit_requested.load() != 0) end_run(host);
     grant_surface_change(host.runtime.screen);
     const std::uint8_t paused = flags.paused.load();
     sync_lock_keys(host.runtime.held_keys, flags, read_lock_states());
@@ -123,10 +164,10 @@ void run_frame_passes(Host& host) {
   HostFlags& flags = host.runtime.flags;
   int phase = 0;
   for (;;) {
-    if (flags.close_requested.load() != 0) run_exit_sequence(flags);
+    if (flags.close_requested.load() != 0) end_run(host);
     sleep_milliseconds(15);
     sleep_milliseconds(1);
-    if (flags.exit_requested.load() != 0) run_exit_sequence(flags);
+    if (flags.exit_requested.load() != 0) end_run(host);
     phase ^= 1;
     if (phase == 1)
       build_frame(host.frames, host.runtime.screen);
@@ -148,9 +189,12 @@ void run_exit_sequence(HostFlags& flags) {
   _exit(flags.exit_status.load());
 }
 
+void note_window_turn(Host& host) { host.service.window_turn_ns.store(steady_nanoseconds()); }
+
 void run_host(int argc, char** argv, ProgramMain program, const std::vector<std::uint32_t>& window_icon) {
   const CommandLine command_line = parse_command_line(argc, argv);
   const char* const program_name = argc > 0 ? argv[0] : "election-board";
+  program_name_for_messages = program_name;
   switch (command_line.action) {
     case CommandLine::Action::help:
       std::fputs(usage_text().c_str(), stdout);
@@ -241,6 +285,15 @@ void run_host(int argc, char** argv, ProgramMain program, const std::vector<std:
       host.runtime.pacing.period = power_save_poll_period;
     }
   }
+  // A service manager that watches hears from a thread of the watchdog's own; the start counts as a
+  // sign of life of both threads it watches.
+  host.service.listening = service_manager_listening();
+  if (const std::optional<std::chrono::microseconds> interval = service_watchdog_interval()) {
+    host.service.watchdog_interval = *interval;
+    host.service.window_turn_at_most_ms = watchdog_times(*interval).window_turn_at_most.count();
+    host.service.window_turn_ns.store(steady_nanoseconds());
+    host.runtime.flags.program_beat_ns.store(steady_nanoseconds());
+  }
   // The keys already held; the key buffer starts empty.
   capture_start_keys(host, read_start_keys());
   empty_key_buffer(host.runtime.keys);
@@ -249,6 +302,7 @@ void run_host(int argc, char** argv, ProgramMain program, const std::vector<std:
   start_thread(run_program, host, "program");
   host.runtime.screen.frame_thread_started.store(1);
   start_thread(run_frame_passes, host, "frames");
+  if (host.service.watchdog_interval.count() > 0) start_thread(run_watchdog, host, "watchdog");
   // The window and its event loop, on this thread for good.
   run_window(host, argc, argv);
 }

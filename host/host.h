@@ -1,7 +1,10 @@
 #pragma once
 // The host: start-up, the program, frame and window threads, and the exit sequence that ends the process.
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +13,19 @@
 #include "host/monitors.h"
 #include "host/presentation.h"
 #include "runtime/runtime.h"
+
+// The service manager that started the board, where one listens: what it has been told, and its
+// watchdog's interval, where it watches.
+struct ServiceWatch {
+  bool listening = false;                       // set at start-up
+  std::chrono::microseconds watchdog_interval{0};  // 0: no watchdog
+  std::int64_t window_turn_at_most_ms = 0;      // 0: the window thread sleeps as long as nothing needs it
+  std::atomic<std::int64_t> window_turn_ns{0};  // the steady clock when the window thread last came round
+  bool ready_told = false;                      // window thread: the first picture has been shown
+  // A look of the watchdog and the run's end take turns, so that nothing says alive once it has ended.
+  std::mutex telling;
+  bool ended = false;  // under `telling`
+};
 
 // Everything the three threads share, created once at start-up and never released: the process exit
 // ends the threads that use it.
@@ -27,6 +43,7 @@ struct Host {
   // each new frame and at the end of a pause.
   bool saving_power = false;
   Wakeup window_wake;
+  ServiceWatch service;
 };
 
 // Reads the command line first: --help and --version print and end with status 0, an unknown option
@@ -42,3 +59,6 @@ struct Host {
 // of its current statement, and ends the process with status 0, or 1 where the run has failed (an
 // error report that could not be shown).
 [[noreturn]] void run_exit_sequence(HostFlags& flags);
+
+// The window thread, each time round its event loop: a sign of life for the watchdog.
+void note_window_turn(Host& host);

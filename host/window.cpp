@@ -20,6 +20,7 @@
 #include "host/keyboard.h"
 #include "host/platform.h"
 #include "host/presentation.h"
+#include "host/service_manager.h"
 #include "runtime/checkpoint.h"
 #include "runtime/message_box.h"
 
@@ -98,22 +99,6 @@ void on_special_up(int key, int, int) {
   deliver_other_keys();
   toolkit_modifiers();
   on_special_key(*window_host, key, false);
-}
-
-void follow_screen_changes();
-
-void frame_timer(int) {
-  // The window is gone: nothing is drawn any more, and the frame thread ends the process.
-  if (glutGetWindow() == 0 || program_window_destroyed()) return;
-  deliver_other_keys();
-  follow_screen_changes();
-  glutPostRedisplay();
-  const double frame_rate_limit = 60.0;
-  int interval = static_cast<int>(1000 / frame_rate_limit);
-  sleep_milliseconds(4);
-  interval -= 4;
-  if (interval <= 0) interval = 1;
-  glutTimerFunc(static_cast<unsigned>(interval), frame_timer, 0);
 }
 
 void on_window_reshape(int width, int height) { note_window_reshape(window_host->presentation, width, height); }
@@ -392,6 +377,13 @@ void present_frame() {
   if (!host.saving_power) fill_letterbox_bars(steps.placement, window);
 
   glutSwapBuffers();
+  // A service manager that waits for the board hears that it is up with the first picture of the
+  // program's own screen.
+  if (host.service.listening && !host.service.ready_told &&
+      WindowSize{slot.width, slot.height} != start_up_frame_size) {
+    tell_service_manager("READY=1");
+    host.service.ready_told = true;
+  }
   presenting = false;
 }
 
@@ -399,23 +391,42 @@ std::chrono::steady_clock::time_point steady_time_at_ms(std::int64_t millisecond
   return std::chrono::steady_clock::time_point(std::chrono::milliseconds(milliseconds));
 }
 
-// Saving power, the window thread sleeps until it has something to do: an event on the toolkit's
-// connection or the keys', a new frame or a pause's end (the frame thread wakes it), a presentation
-// due (next_presentation_due), or the next look at the screen. Each time round it does what the frame
-// timer does, and the presentation decides, as ever, whether anything is drawn. Returns when the
-// window has gone.
-void run_event_loop_saving_power(Host& host) {
+// The window thread's event loop, cycling or saving power: the toolkit's events as they come, the keys
+// it does not report, a look at the screen, and a presentation asked for. Cycling, one is asked for
+// every frame pace, the first 8 ms after the loop starts; saving power, each time round, and the
+// window thread sleeps until it has something to do: an event on the toolkit's connection or the keys',
+// a new frame or a pause's end (the frame thread wakes it), a presentation due (next_presentation_due),
+// or the next look at the screen. The presentation decides, as ever, whether anything is drawn.
+// Every wait is timed on the steady clock: the toolkit's own timers go by the wall clock, and a step
+// of it back held them, and every picture and key with them, for as long as the step. Returns when
+// the window has gone.
+void run_event_loop(Host& host) {
+  const std::chrono::milliseconds pace(presentation_pace_ms);
+  std::chrono::steady_clock::time_point next_redisplay = std::chrono::steady_clock::now() + pace / 2;
   for (;;) {
     deliver_other_keys();
     follow_screen_changes();
-    if (!program_window_destroyed()) glutPostRedisplay();
+    const std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
+    if (host.saving_power || now >= next_redisplay) {
+      if (!program_window_destroyed()) glutPostRedisplay();
+      next_redisplay += pace;
+      if (next_redisplay <= now) next_redisplay = now + pace;  // late: the pace goes on from now
+    }
     glutMainLoopEvent();
     if (glutGetWindow() == 0 || program_window_destroyed()) return;
-    const std::int64_t now = steady_milliseconds();
+    note_window_turn(host);
+    const std::int64_t turned_at = steady_milliseconds();
     std::int64_t wake_at = next_screen_look_ms;
-    if (const std::optional<std::int64_t> due =
-            next_presentation_due(host.presentation, host.frames.latest_frame.load() != 0, now))
+    if (!host.saving_power) {
+      const auto redisplay_at = std::chrono::ceil<std::chrono::milliseconds>(next_redisplay.time_since_epoch());
+      wake_at = std::min(wake_at, static_cast<std::int64_t>(redisplay_at.count()));
+    } else if (const std::optional<std::int64_t> due = next_presentation_due(
+                   host.presentation, host.frames.latest_frame.load() != 0, turned_at)) {
       wake_at = std::min(wake_at, *due);
+    }
+    // A watchdog wants to hear of this thread even where nothing else wakes it.
+    if (host.service.window_turn_at_most_ms > 0)
+      wake_at = std::min(wake_at, turned_at + host.service.window_turn_at_most_ms);
     wait_for_window_work(host.window_wake, steady_time_at_ms(wake_at));
     take_wake_ups(host.window_wake);
   }
@@ -480,17 +491,13 @@ void run_window(Host& host, int argc, char** argv) {
   if (loader != GLEW_OK) alert(reinterpret_cast<const char*>(glewGetErrorString(loader)));
 
   glutDisplayFunc(present_frame);
-  if (!host.saving_power) glutTimerFunc(8, frame_timer, 0);
   glutReshapeFunc(on_window_reshape);
   glutCloseFunc(on_close_request);
   glutKeyboardFunc(on_char_down);
   glutKeyboardUpFunc(on_char_up);
   glutSpecialFunc(on_special_down);
   glutSpecialUpFunc(on_special_up);
-  if (host.saving_power)
-    run_event_loop_saving_power(host);
-  else
-    glutMainLoop();
+  run_event_loop(host);
   // The loop ends only when its window has gone (destroyed by another client): nothing can be shown
   // any more, and the frame thread ends the process as after a close request.
   on_close_request();

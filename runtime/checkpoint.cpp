@@ -41,9 +41,13 @@ void check_events(HostFlags& flags, std::uint32_t line) {
     const auto look =
         flags.program_wake.descriptor >= 0 ? std::chrono::milliseconds(1000) : std::chrono::milliseconds(10);
     take_wake_ups(flags.program_wake);
-    if ((flags.paused.load() & 1) != 0 && flags.stop_requested.load() == 0)
+    if ((flags.paused.load() & 1) != 0 && flags.stop_requested.load() == 0) {
+      flags.program_waiting.store(1);
       sleep_until_woken(flags.program_wake, std::chrono::steady_clock::now() + look);
+    }
   }
+  flags.program_waiting.store(0);
+  flags.program_beat_ns.store(steady_nanoseconds());  // a sign of life for a watchdog
   if (flags.pending_error.load() != 0) {
     flags.error_line.store(line);
     report_error(flags);

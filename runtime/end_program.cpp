@@ -21,6 +21,7 @@ void show_end_prompt(Screen& screen) {
 void end_program(Runtime& runtime) {
   HostFlags& flags = runtime.flags;
   show_end_prompt(runtime.screen);
+  flags.program_waiting.store(1);  // for the key, as long as it takes
   while (!poll_key(runtime).empty()) std::this_thread::yield();
   do {
     sleep_milliseconds(100);

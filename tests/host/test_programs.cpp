@@ -8,7 +8,8 @@
 //                           the keys held change, "paused at NS" as a pause begins and "went on at NS"
 //                           when the program goes on after it (NS on the steady clock), and ends through
 //                           the prompt on "!". Command: animate MS changes the surface for MS
-//                           milliseconds within one statement.
+//                           milliseconds within one statement; hang never ends the statement it is
+//                           in, as a program caught in a deadlock.
 //   test_programs halves    two halves of a picture drawn by two statements, a new colour each cycle
 
 #include <unistd.h>
@@ -209,6 +210,10 @@ void run_keys(Runtime& runtime) {
     if (next_command(command) && command.rfind("animate ", 0) == 0) {
       animate(runtime, std::stoi(command.substr(8)));
       say("animate done");
+    }
+    if (command == "hang") {
+      say("hanging");
+      for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
     }
     checkpoint_after_pause(runtime, 1);
     const TextValue key = poll_key(runtime);

@@ -65,12 +65,31 @@ TEST_F(Checkpoint, HoldsThePausedProgramUntilThePauseEnds) {
   });
   test_support::wait_until([&flags] { return flags.event_pending.load() == 0; });
   EXPECT_EQ(flags.event_pending.load(), 0) << "the checkpoint did not begin";
+  // Held, it waits as it may, which a watchdog takes for a sign of life.
+  EXPECT_TRUE(becomes_set(flags.program_waiting));
   std::this_thread::sleep_for(50ms);
   EXPECT_EQ(returned.load(), 0);
+  const std::int64_t held_since = steady_nanoseconds();
   flags.paused.store(0);
   EXPECT_TRUE(becomes_set(returned));
   program.join();
   EXPECT_TRUE(shown_boxes.empty());
+  // Going on, it passed its checkpoint, and waits no longer.
+  EXPECT_EQ(flags.program_waiting.load(), 0);
+  EXPECT_GT(flags.program_beat_ns.load(), held_since);
+}
+
+// Each checkpoint a watchdog asks for (event_pending, with nothing else waiting) is a sign of life.
+TEST_F(Checkpoint, EachCheckpointPassedIsASignOfLife) {
+  HostFlags flags;
+  for (int look = 0; look < 3; ++look) {
+    const std::int64_t before = steady_nanoseconds();
+    flags.event_pending.store(1);
+    end_statement(flags, 1);
+    EXPECT_EQ(flags.event_pending.load(), 0);
+    EXPECT_GE(flags.program_beat_ns.load(), before);
+    EXPECT_EQ(flags.program_waiting.load(), 0);
+  }
 }
 
 TEST_F(Checkpoint, AStopRequestParksTheProgramForGoodEvenWhilePaused) {

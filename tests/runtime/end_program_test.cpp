@@ -32,6 +32,8 @@ TEST(EndProgram, DropsTheKeysAlreadyWaitingAndEndsOnTheNextKey) {
   Runtime& runtime = start_end_program({{'a', 30}, {'!', 2}, {0, 59}});
   ASSERT_TRUE(wait_until([&] { return runtime.keys.head.load() == runtime.keys.tail.load(); }))
       << "the keys waiting were not taken";
+  // It waits for the user as long as it takes, which a watchdog takes for a sign of life.
+  EXPECT_TRUE(wait_until([&] { return runtime.flags.program_waiting.load() != 0; }));
   // Taken and dropped: nothing ends it until a fresh key comes.
   std::this_thread::sleep_for(300ms);
   EXPECT_EQ(runtime.flags.exit_requested.load(), 0) << "a key typed before the prompt ended it";

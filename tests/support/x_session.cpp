@@ -153,8 +153,11 @@ Clock::time_point XServer::kill_now() {
   return killed;
 }
 
+void XServer::hold(bool held) { kill(pid_, held ? SIGSTOP : SIGCONT); }
+
 XServer::~XServer() {
   if (pid_ <= 0) return;
+  kill(pid_, SIGCONT);  // a server held answers nothing, not even the connection below
   kill(pid_, SIGTERM);
   // The server may take the signal on a thread other than its main loop's, which then sleeps until the
   // next request: a connection wakes it. If it still lingers, it is killed.

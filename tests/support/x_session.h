@@ -37,6 +37,9 @@ class XServer {
   const std::string& display_name() const { return display_name_; }
   // The server goes away at once, as when it crashes; gives the moment of the kill.
   Clock::time_point kill_now();
+  // Held, the server answers nothing until it goes on, as one that hangs (SIGSTOP and SIGCONT). A
+  // client of it may block meanwhile.
+  void hold(bool held);
 
  private:
   pid_t pid_ = -1;
