@@ -88,8 +88,62 @@ std::string debian_gzip_text(const fs::path& file) {
 
 const int icon_sizes[] = {16, 32, 48, 64, 128, 256};
 
+// Where a path named in an installed file lies here: inside `root` already (an install whose prefix is
+// the staging folder's own), or under it (a package's, which names the path it will have).
+fs::path installed_path(const fs::path& root, const fs::path& path) {
+  if (path.string().rfind(root.string(), 0) == 0) return path;
+  return root / path.relative_path();
+}
+
+// The user's service: started with the graphical session, told apart by its watchdog, started again
+// when it fails, starting the program installed with full screen and power saving; and, where this
+// machine has systemd, as systemd reads it, on a copy that starts the program where it lies here.
+void expect_service_unit(const fs::path& root, const fs::path& base) {
+  const fs::path unit = base / "lib/systemd/user/election-board.service";
+  const std::string text = file_text(unit);
+  for (const char* line : {"\nType=notify\n", "\nRestart=on-failure\n", "\nWatchdogSec=5s\n",
+                           "\nPartOf=graphical-session.target\n", "\nWantedBy=graphical-session.target\n"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << " not in " << unit;
+  const std::string exec = "\nExecStart=";
+  const auto at = text.find(exec);
+  ASSERT_NE(at, std::string::npos) << "no ExecStart in " << unit;
+  const std::string command = text.substr(at + exec.size(), text.find('\n', at + 1) - at - exec.size());
+  const std::string program = command.substr(0, command.find(' '));
+  EXPECT_EQ(command.substr(program.size()), " --full-screen --power-save");
+  EXPECT_TRUE(fs::equivalent(installed_path(root, program), base / "bin/election-board")) << program;
+  if (run("command -v systemd-analyze > /dev/null").status != 0) return;
+  const TemporaryDirectory runtime;  // the user manager's, which systemd-analyze --user looks for
+  std::string here = text;
+  const std::string program_here = installed_path(root, program).string();
+  for (auto from = here.find(program); from != std::string::npos; from = here.find(program, from + program_here.size()))
+    here.replace(from, program.size(), program_here);
+  std::ofstream(runtime.path() / "election-board.service") << here;
+  const Output verified =
+      run("XDG_RUNTIME_DIR=\"" + runtime.path().string() + "\" MANPATH=\"" + (base / "share/man").string() +
+          "\" systemd-analyze verify --user \"" + (runtime.path() / "election-board.service").string() + "\" 2>&1");
+  EXPECT_EQ(verified.status, 0) << verified.text;
+  EXPECT_EQ(verified.text, "");
+}
+
+// The kiosk's session, for a display manager: the program installed, full screen and saving power.
+void expect_kiosk_session(const fs::path& root, const fs::path& base) {
+  const fs::path entry_file = base / "share/xsessions/election-board.desktop";
+  const auto entry = desktop_entry(entry_file);
+  EXPECT_EQ(entry.count("Type") ? entry.at("Type") : "", "Application");
+  EXPECT_EQ(entry.count("Name"), 1u);
+  const std::string command = entry.count("Exec") ? entry.at("Exec") : "";
+  const std::string program = command.substr(0, command.find(' '));
+  EXPECT_EQ(command.substr(program.size()), " --full-screen --power-save");
+  EXPECT_TRUE(fs::equivalent(installed_path(root, program), base / "bin/election-board")) << program;
+  EXPECT_EQ(entry.count("TryExec") ? entry.at("TryExec") : "", program);
+  const Output validated = run("desktop-file-validate \"" + entry_file.string() + "\" 2>&1");
+  EXPECT_EQ(validated.status, 0) << validated.text;
+  EXPECT_EQ(validated.text, "");
+}
+
 // Installed under `root` + `prefix`: the program; a menu entry that starts it, with its full-screen
-// action, its icon at every size of the icon theme and keywords; the manual page; the copyright,
+// action, its icon at every size of the icon theme and keywords; the user's service and the kiosk's
+// session; the manual page; the copyright,
 // the changelog, the notice and the short README for Debian, and not the developers' README.
 void expect_installed(const fs::path& root, const fs::path& prefix) {
   const fs::path base = root / prefix.relative_path();
@@ -137,6 +191,9 @@ void expect_installed(const fs::path& root, const fs::path& prefix) {
     for (std::uint32_t& pixel : drawn) pixel &= 0xFFFFFF;
     EXPECT_TRUE(icon->pixels == drawn) << "not the board's icon";
   }
+
+  expect_service_unit(root, base);
+  expect_kiosk_session(root, base);
 
   const std::string manual = debian_gzip_text(base / "share/man/man1/election-board.1.gz");
   EXPECT_EQ(manual.rfind(".TH ELECTION-BOARD 1 ", 0), 0u) << "no manual page of section 1";
