@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -314,12 +315,23 @@ struct Judgement {
   int apart = 0;                            // fast seconds between a torn line's moment and the clock line's
 };
 
-// Judges a sample by its own clock line. The count line and the roll must each show what they show at
-// a moment within `lag` of it for the sample to be whole, and the figures, all drawn by one cycle, must
-// all be those of one phase within `lag`. Lines of moments further apart, up to `tear`, figures of two
-// cycles, and lines half printed between two such moments make it torn; anything else is wrong.
-Judgement judge(const Sample& s) {
+// The moments a sample can show: from the start, and no earlier than a tear before the latest moment a
+// sample has shown, to the latest the board's clock can have reached when the sample was taken.
+struct ShownSpan {
+  int earliest = start_moment, latest = end_moment + tear;
+};
+
+// Judges a sample by its own clock line. A clock line that cannot be read, or reads a moment outside
+// `span`, was caught as it was drawn (a date's digit half printed over another reads as a third): the
+// sample is torn, and nothing in it is judged by that moment. The count line and the roll must each
+// show what they show at a moment within `lag` of it for the sample to be whole, and the figures, all
+// drawn by one cycle, must all be those of one phase within `lag`. Lines of moments further apart, up
+// to `tear`, figures of two cycles, and lines half printed between two such moments make it torn;
+// anything else is wrong.
+Judgement judge(const Sample& s, const ShownSpan& span = {}) {
   if (s.moment < 0) return {Verdict::torn, Verdict::torn, "the date or clock line"};
+  if (s.moment < span.earliest || s.moment > span.latest)
+    return {Verdict::torn, Verdict::torn, "the date or clock line, at a moment the board cannot have shown"};
   if (s.cell_unread) return {Verdict::torn, Verdict::torn, "a cell caught as it was drawn"};
   Judgement judgement;
   auto tear_apart = [&](const std::string& line, int apart) {
@@ -419,6 +431,7 @@ TEST(SoakJudgement, TellsWholeFramesFromTornAndTornFromWrong) {
     const char* what;
     Sample frame;
     Verdict verdict;
+    ShownSpan span = {};
   };
   ASSERT_EQ(roll_rows(40), full_roll);
   Sample fallen = frame_at(at(2, 11, 20, 0), figures_at(live_phase(at(2, 11, 20, 0) % day)));
@@ -436,6 +449,17 @@ TEST(SoakJudgement, TellsWholeFramesFromTornAndTornFromWrong) {
   Sample count_of_the_hour_before = frame_at(afternoon, figures_at(live_phase(afternoon)));
   count_of_the_hour_before.count_line = count_line_of(10);
   const int before_three = at(1, 14, 59, 58);
+  // Day 3's midnight, all forty reported, with its date read as the 26th: a moment before the run.
+  Sample read_before_the_start = frame_at(at(3, 0, 0, 0), figures_at(frozen_clock_phase));
+  read_before_the_start.moment = at(1, 0, 0, 0);
+  // The clock line unread: blank, or with a cell caught as it was drawn.
+  Sample clock_unread = frame_at(afternoon, figures_at(live_phase(afternoon)));
+  clock_unread.moment = -1;
+  // The evening's count line at a moment hours past what the board can have shown: a date or hour
+  // misread as one to come.
+  Sample read_ahead = frame_at(at(1, 22, 0, 0), figures_at(live_phase(at(1, 22, 0, 0))));
+  read_ahead.count_line = count_line_of(expected_count(at(1, 20, 0, 0)));
+  const ShownSpan by_eight_in_the_evening{start_moment, at(1, 20, 10, 0)};
   const Case cases[] = {
       {"the figures of its own second", frame_at(afternoon, figures_at(live_phase(afternoon))), Verdict::whole},
       {"the figures of 20 s before, from across the cycle's yield",
@@ -457,8 +481,18 @@ TEST(SoakJudgement, TellsWholeFramesFromTornAndTornFromWrong) {
       {"the count of readings straddling 22:00", count_straddling, Verdict::whole},
       {"no county, from readings straddling midnight", count_straddling_midnight, Verdict::whole},
       {"ten counties at 16:39, away from the turn of an hour", count_of_the_hour_before, Verdict::wrong},
+      {"day 3's midnight with its date read as the first day's, before the run began", read_before_the_start,
+       Verdict::torn},
+      {"a clock line that cannot be read", clock_unread, Verdict::torn},
+      {"a clock line read two hours ahead of what the board can show yet", read_ahead, Verdict::torn,
+       by_eight_in_the_evening},
+      {"the same sample once the board can have shown that moment", read_ahead, Verdict::wrong},
+      {"a clock line read more than a tear before the latest moment shown",
+       frame_at(at(1, 18, 0, 0), figures_at(live_phase(at(1, 18, 0, 0)))), Verdict::torn,
+       ShownSpan{at(1, 18, 0, 0) + 1, end_moment}},
   };
-  for (const Case& c : cases) EXPECT_EQ(judge(c.frame).verdict, c.verdict) << c.what << ": " << judge(c.frame).what;
+  for (const Case& c : cases)
+    EXPECT_EQ(judge(c.frame, c.span).verdict, c.verdict) << c.what << ": " << judge(c.frame, c.span).what;
 }
 
 // A board kept off the processor near the turn of a minute leaves rows of three cycles in one frame:
@@ -480,6 +514,8 @@ TEST(SoakJudgement, RowsOfThreeCyclesAroundAMinutesTurnAreTornAndARowFromFarAway
 TEST(BoardSoak, TwoDaysOfTheScheduleShownAsItStatesWithSteadyMemory) {
   ASSERT_FALSE(faketime_library().empty()) << "libfaketime is not installed";
   XClient client;
+  // The board's clock starts at its first reading, after this.
+  const auto started = Clock::now();
   auto process = start_board_at(ELECTION_BOARD, "2000-11-26 10:30:00 x" + std::to_string(speed));
   const auto found = client.find_window("Untitled");
   ASSERT_TRUE(found) << process->standard_error();
@@ -502,10 +538,15 @@ TEST(BoardSoak, TwoDaysOfTheScheduleShownAsItStatesWithSteadyMemory) {
     last_frame = std::move(s.image);
     ASSERT_FALSE(process->wait_exit(0ms)) << "the board ended at " << time_text(latest) << process->standard_error();
     ++samples;
-    const Judgement judgement = judge(s);
+    // No later than the board's clock can have gone by now, nor back past a tear before a moment shown.
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count();
+    const ShownSpan span{std::max(start_moment, latest - tear),
+                         start_moment + static_cast<int>(elapsed * speed / 1000) + tear};
+    const Judgement judgement = judge(s, span);
     if (judgement.verdict == Verdict::wrong) {
-      // The frame itself, to be read by eye beside the message.
-      const std::string picture = "soak-wrong-" + std::to_string(s.moment) + ".png";
+      // The frame itself, to be read by eye beside the message, kept where the run's output stays.
+      std::filesystem::create_directories(SOAK_PICTURES);
+      const std::string picture = SOAK_PICTURES "/soak-wrong-" + std::to_string(s.moment) + ".png";
       if (++wrong <= 10) {
         write_png(picture, last_frame);
         ADD_FAILURE() << "at " << time_text(s.moment) << ": " << judgement.what << " is wrong (the frame is " << picture
