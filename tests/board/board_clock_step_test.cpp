@@ -69,8 +69,9 @@ class SteppedWallClock {
 // as in a frame caught while they were drawn.
 std::optional<std::int64_t> moment_shown(const Image& image) {
   const std::string date = read_text(image, 1, 70, 10, white), time = read_text(image, 2, 70, 8, white);
+  const std::string shown = date + " " + time;
   std::tm utc{};
-  const char* end = strptime((date + " " + time).c_str(), "%m-%d-%Y %H:%M:%S", &utc);
+  const char* end = strptime(shown.c_str(), "%m-%d-%Y %H:%M:%S", &utc);
   if (end == nullptr || *end != '\0') return std::nullopt;
   return static_cast<std::int64_t>(timegm(&utc));
 }
