@@ -4,6 +4,7 @@
 // hardening-check, man, desktop-file-validate and the machine-readable copyright format.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
@@ -18,9 +19,11 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "board/board_icon.h"
+#include "tests/support/board_window.h"
 #include "tests/support/temporary_directory.h"
 #include "tests/support/x_session.h"
 
@@ -239,15 +242,51 @@ TEST(Release, APackageBuildLooksForNoTestLibraries) {
 }
 
 // So is ./dev run's first build, which then starts the program it built, and nothing else is built.
-TEST(Release, TheRunCommandBuildsTheProgramAlone) {
+// Without a display the board says so, and the command how to see it all the same: with --virtual, on
+// an X server of its own, the window's picture kept in a file, until Ctrl+C ends the board, the server
+// and the pictures.
+TEST(Release, TheRunCommandBuildsTheProgramAloneAndShowsItWithOrWithoutADesktop) {
   TemporaryDirectory build;
-  const Output ran = run("cd \"" SOURCE_DIR "\" && ELECTION_BUILD_DIR=\"" + build.path().string() +
-                         "\" ./dev run --version 2> /dev/null");
+  const std::string in_build = "cd \"" SOURCE_DIR "\" && ELECTION_BUILD_DIR=\"" + build.path().string() + "\" ";
+  const Output ran = run(in_build + "./dev run --version 2> /dev/null");
   EXPECT_EQ(ran.status, 0);
   EXPECT_NE(ran.text.find("election-board " PROJECT_VERSION "\n"), std::string::npos) << ran.text;
   expect_program_alone(build.path());
   EXPECT_TRUE(fs::exists(build.path() / "election-board"));
   EXPECT_FALSE(fs::exists(build.path() / "tools" / "board_screenshot"));
+
+  const Output without_display = run(in_build + "env -u DISPLAY ./dev run 2>&1");
+  EXPECT_EQ(without_display.status, 1);
+  EXPECT_NE(without_display.text.find("no X display to open"), std::string::npos) << without_display.text;
+  EXPECT_NE(without_display.text.find("  ./dev run --virtual\n"), std::string::npos) << without_display.text;
+
+  ChildProcess virtual_run({"env", "-u", "DISPLAY", "./dev", "run", "--virtual", "--at", "2000-11-26 22:30:00"},
+                           {"ELECTION_BUILD_DIR=" + build.path().string()}, SOURCE_DIR, true);
+  const std::string on_display = "The board is on a virtual display of its own, :",
+                    picture_at = "Its picture, taken again every second: ";
+  const auto display_line = virtual_run.wait_for_line_starting(on_display, 120s);
+  ASSERT_TRUE(display_line) << virtual_run.standard_error();
+  const std::string display_number =
+      display_line->substr(on_display.size(), display_line->find(',', on_display.size()) - on_display.size());
+  const auto picture_line = virtual_run.wait_for_line_starting(picture_at);
+  ASSERT_TRUE(picture_line) << virtual_run.standard_error();
+  const fs::path picture = picture_line->substr(picture_at.size());
+  EXPECT_TRUE(fs::equivalent(picture.parent_path(), build.path())) << picture;
+  // The picture is of the window, at the board's moment.
+  std::optional<Image> shown;
+  for (const auto deadline = Clock::now() + 60s; Clock::now() < deadline; std::this_thread::sleep_for(100ms)) {
+    shown = read_png(picture);
+    if (shown && shown->width == 640 && shown->height == 480 && read_text(*shown, 2, 70, 5, board_white) == "22:30")
+      break;
+    shown.reset();
+  }
+  EXPECT_TRUE(shown) << "no picture of the board at 22:30 in " << picture << virtual_run.standard_error();
+  // Ctrl+C, as a terminal sends it to the command's process group.
+  kill(-virtual_run.pid(), SIGINT);
+  const auto status = virtual_run.wait_exit(30s);
+  ASSERT_TRUE(status);
+  EXPECT_EQ(*status, -SIGINT) << virtual_run.standard_error();
+  EXPECT_FALSE(fs::exists("/tmp/.X11-unix/X" + display_number)) << "the virtual display is still there";
 }
 
 // The changelog's first entry must be of the project's version, or the build stops: the check the

@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +25,8 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+
+#include "tools/window_picture.h"
 
 extern char** environ;
 
@@ -57,10 +58,15 @@ pid_t spawn(const std::vector<std::string>& arguments, const std::vector<std::st
   envp.push_back(nullptr);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
-  if (own_process_group) {
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attributes, 0);
-  }
+  // A terminal's interrupt and quit keys end a child as they would from a shell, even where whatever ran the
+  // tests ignores them.
+  sigset_t interrupts;
+  sigemptyset(&interrupts);
+  sigaddset(&interrupts, SIGINT);
+  sigaddset(&interrupts, SIGQUIT);
+  posix_spawnattr_setsigdefault(&attributes, &interrupts);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | (own_process_group ? POSIX_SPAWN_SETPGROUP : 0));
+  if (own_process_group) posix_spawnattr_setpgroup(&attributes, 0);
   pid_t pid = -1;
   const int failure = posix_spawnp(&pid, argv[0], actions, &attributes, argv.data(), envp.data());
   posix_spawnattr_destroy(&attributes);
@@ -411,29 +417,7 @@ Image XClient::capture(XWindow window) {
 }
 
 Image XClient::capture(XWindow window, int x, int y, int width, int height) {
-  Image image;
-  XImage* picture = XGetImage(display_, window, x, y, width, height, AllPlanes, ZPixmap);
-  if (picture == nullptr) return image;
-  image.width = width;
-  image.height = height;
-  image.pixels.resize(static_cast<std::size_t>(width) * height);
-  // The server's own 32-bit pixels in this machine's byte order are taken a row at a time; any other
-  // format pixel by pixel.
-  const bool native =
-      picture->bits_per_pixel == 32 && picture->byte_order == LSBFirst && std::endian::native == std::endian::little;
-  for (int row = 0; row < height; ++row) {
-    std::uint32_t* out = image.pixels.data() + static_cast<std::size_t>(row) * width;
-    if (native) {
-      std::memcpy(out, picture->data + static_cast<std::size_t>(row) * picture->bytes_per_line,
-                  static_cast<std::size_t>(width) * 4);
-      for (int column = 0; column < width; ++column) out[column] &= 0xFFFFFF;
-    } else {
-      for (int column = 0; column < width; ++column)
-        out[column] = static_cast<std::uint32_t>(XGetPixel(picture, column, row) & 0xFFFFFF);
-    }
-  }
-  XDestroyImage(picture);
-  return image;
+  return pictures::window_picture(display_, window, x, y, width, height).value_or(Image{});
 }
 
 std::string XClient::text_property(XWindow window, const std::string& name) {
