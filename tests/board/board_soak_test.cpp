@@ -513,6 +513,11 @@ TEST(SoakJudgement, RowsOfThreeCyclesAroundAMinutesTurnAreTornAndARowFromFarAway
 
 TEST(BoardSoak, TwoDaysOfTheScheduleShownAsItStatesWithSteadyMemory) {
   ASSERT_FALSE(faketime_library().empty()) << "libfaketime is not installed";
+  // It runs alone and for minutes: it says so, and how far it has come every half minute.
+  const int run_seconds = (end_moment - start_moment) / speed;
+  std::printf("the board's schedule from %s to %s at %d times its pace: about %d minutes, a line every 30 s\n",
+              time_text(start_moment).c_str(), time_text(end_moment).c_str(), speed, (run_seconds + 59) / 60);
+  std::fflush(stdout);
   XClient client;
   // The board's clock starts at its first reading, after this.
   const auto started = Clock::now();
@@ -530,8 +535,14 @@ TEST(BoardSoak, TwoDaysOfTheScheduleShownAsItStatesWithSteadyMemory) {
   std::map<int, int> fallen_at_eleven;           // day -> samples with 0 and all names after 11:00
   std::map<int, int> frozen_after_midnight;      // day -> samples with 40 and the frozen figures
   std::map<int, long> least_memory_in_hour;      // hours since the start -> kB; blocks in flight pass
-  const auto deadline = Clock::now() + std::chrono::seconds((end_moment - start_moment) / speed + 120);
+  const auto deadline = Clock::now() + std::chrono::seconds(run_seconds + 120);
+  auto next_progress = Clock::now() + 30s;
   while (latest < end_moment && Clock::now() < deadline) {
+    if (Clock::now() >= next_progress) {
+      std::printf("at %s: %d samples, %d torn, %d wrong\n", time_text(latest).c_str(), samples, torn, wrong);
+      std::fflush(stdout);
+      next_progress += 30s;
+    }
     Sample s = take_sample(client, window);
     const long memory = resident_kilobytes(process->pid());
     if (s.image.pixels == last_frame.pixels) continue;  // the same frame again
