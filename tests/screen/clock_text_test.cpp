@@ -283,14 +283,19 @@ TEST_F(ClockTexts, AWallClockPastTheYear9999OrBeforeTheYear0GivesErrorFive) {
 // The clock's tick as a rest reads it. For the system clock and the anchored one the time until the
 // next second is what CLOCK_REALTIME leaves of its own, read on either side.
 TEST_F(ClockTexts, AClockTickSaysHowLongUntilTheNextSecond) {
+  // time() is the kernel's coarse clock, which may still give the old second for a few milliseconds
+  // after CLOCK_REALTIME has turned: readings are taken again until both agree, however long the lag.
   const auto realtime_tick_within = [](const char* clock) -> ::testing::AssertionResult {
-    for (int attempt = 0; attempt < 100; ++attempt) {
+    for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+         std::chrono::steady_clock::now() < deadline;) {
       timespec before{}, after{};
       clock_gettime(CLOCK_REALTIME, &before);
       const ClockTick tick = read_clock_tick();
       clock_gettime(CLOCK_REALTIME, &after);
-      if (before.tv_sec != after.tv_sec || static_cast<std::int64_t>(std::time(nullptr)) != before.tv_sec)
-        continue;  // a second turned meanwhile: look again
+      if (before.tv_sec != after.tv_sec || static_cast<std::int64_t>(std::time(nullptr)) != before.tv_sec) {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));  // a second turned meanwhile: look again
+        continue;
+      }
       if (!tick.until_next) return ::testing::AssertionFailure() << clock << ": no time until the next second";
       const std::int64_t until = tick.until_next->count();
       if (tick.second_length != std::chrono::seconds(1) || until < 1'000'000'000 - after.tv_nsec ||
@@ -299,7 +304,7 @@ TEST_F(ClockTexts, AClockTickSaysHowLongUntilTheNextSecond) {
                                              << before.tv_nsec << " to " << after.tv_nsec << " ns";
       return ::testing::AssertionSuccess();
     }
-    return ::testing::AssertionFailure() << clock << ": every reading crossed a second";
+    return ::testing::AssertionFailure() << clock << ": every reading for 5 s crossed a second";
   };
   set_wall_clock(nullptr);
   EXPECT_TRUE(realtime_tick_within("system clock"));
