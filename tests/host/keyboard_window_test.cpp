@@ -96,7 +96,8 @@ TEST(KeysThatEndTheProgram, AltF4AndBreakEndItWithStatusZero) {
       const auto status = process.wait_exit(5s);
       ASSERT_TRUE(status);
       EXPECT_EQ(*status, 0);
-      EXPECT_FALSE(process.wait_for_line_starting("key ", 10ms)) << "the key was also queued";
+      // It has ended: every line it wrote is in the pipe before its end, which ends this wait at once.
+      EXPECT_FALSE(process.wait_for_line_starting("key ", 5s)) << "the key was also queued";
     }
 }
 
