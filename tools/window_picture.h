@@ -9,8 +9,8 @@
 
 namespace pictures {
 
-// The part of `window` at x, y of width × height; nothing when the server cannot give it (the window
-// unmapped or gone, or the part outside it).
+// The width × height pixels of `window` from x, y; nothing when the server cannot give them (the
+// window unmapped or gone, or the rectangle reaching outside it).
 std::optional<Image> window_picture(Display* display, Window window, int x, int y, int width, int height);
 
 }  // namespace pictures

@@ -284,7 +284,7 @@ TEST_F(ClockTexts, AWallClockPastTheYear9999OrBeforeTheYear0GivesErrorFive) {
 // next second is what CLOCK_REALTIME leaves of its own, read on either side.
 TEST_F(ClockTexts, AClockTickSaysHowLongUntilTheNextSecond) {
   // time() is the kernel's coarse clock, which may still give the old second for a few milliseconds
-  // after CLOCK_REALTIME has turned: readings are taken again until both agree, however long the lag.
+  // after CLOCK_REALTIME has turned: readings are taken again until both agree, for up to five seconds.
   const auto realtime_tick_within = [](const char* clock) -> ::testing::AssertionResult {
     for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
          std::chrono::steady_clock::now() < deadline;) {
