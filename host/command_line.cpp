@@ -163,7 +163,7 @@ bool read_geometry(std::string_view text, std::optional<AskedPlace>& place) {
 constexpr std::string_view at_form = "[YYYY-MM-DD ]HH:MM[:SS], a local date and time of day";
 constexpr std::string_view speed_form = "a decimal number from 0.1 to 3600";
 constexpr std::string_view scale_form = "a whole number from 1 to 8, or auto";
-constexpr std::string_view monitor_form = "a monitor's name or its number from 1";
+constexpr std::string_view monitor_form = "a monitor's name or its number from 0";
 constexpr std::string_view display_form = "a display name";
 constexpr std::string_view geometry_form = "[=][WIDTHxHEIGHT][{+-}X{+-}Y]";
 
@@ -288,7 +288,7 @@ std::string usage_text() {
          "                        shows each board pixel as an N x N block, at the largest N that\n"
          "                        fits, on black; Alt+Enter goes on from it to the window\n"
          "  --monitor NAME|N      open on that monitor, and fill it in full screen: its name or its\n"
-         "                        number from 1, as xrandr --listmonitors gives them\n"
+         "                        number from 0, as xrandr --listmonitors gives them\n"
          "  --scale N|auto        show each board pixel as N x N window pixels, N from 1 to 8; auto\n"
          "                        takes the largest N whose window fits the monitor\n"
          "  --at [YYYY-MM-DD ]HH:MM[:SS]\n"

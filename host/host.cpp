@@ -19,6 +19,7 @@
 #include "host/platform.h"
 #include "host/service_manager.h"
 #include "host/watchdog.h"
+#include "host/window.h"
 #include "runtime/checkpoint.h"
 #include "runtime/message_box.h"
 #include "screen/clock_text.h"
@@ -254,7 +255,7 @@ void run_host(int argc, char** argv, ProgramMain program, const std::vector<std:
   if (!open_keyboard_connection()) _exit(1);
   // The screen as the window will open on it. A monitor that is not there is the command line's
   // fault, found before any thread starts.
-  std::optional<ScreenLayout> layout = read_screen_layout();
+  std::optional<ScreenLayout> layout = screen_layout_now();
   if (command_line.monitor) {
     if (layout && !find_monitor(layout->monitors, *command_line.monitor)) {
       std::fprintf(stderr, "%s: --monitor: there is no monitor \"%s\"; %s\n", program_name,

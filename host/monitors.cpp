@@ -4,19 +4,30 @@
 #include <cstdlib>
 #include <limits>
 
-#include "host/presentation.h"
+
+ScreenLayout cut_to_screen(ScreenLayout layout) {
+  const ScreenArea screen{0, 0, layout.width, layout.height};
+  std::vector<Monitor> kept;
+  for (Monitor& monitor : layout.monitors) {
+    monitor.area = overlap(monitor.area, screen);
+    if (monitor.area.width > 0) kept.push_back(std::move(monitor));
+  }
+  if (kept.empty()) kept.push_back(Monitor{"screen", screen, true});
+  layout.monitors = std::move(kept);
+  return layout;
+}
 
 std::optional<std::size_t> find_monitor(const std::vector<Monitor>& monitors, std::string_view choice) {
   for (std::size_t i = 0; i < monitors.size(); ++i)
     if (monitors[i].name == choice) return i;
-  if (choice.empty() || choice.size() > 4 || choice.front() == '0') return std::nullopt;
+  if (choice.empty() || choice.size() > 4 || (choice.front() == '0' && choice.size() > 1)) return std::nullopt;
   std::size_t number = 0;
   for (const char c : choice) {
     if (c < '0' || c > '9') return std::nullopt;
     number = number * 10 + static_cast<std::size_t>(c - '0');
   }
-  if (number < 1 || number > monitors.size()) return std::nullopt;
-  return number - 1;
+  if (number >= monitors.size()) return std::nullopt;
+  return number;
 }
 
 std::string monitor_list_text(const std::vector<Monitor>& monitors) {
@@ -24,7 +35,7 @@ std::string monitor_list_text(const std::vector<Monitor>& monitors) {
   std::string text = "the monitors are";
   for (std::size_t i = 0; i < monitors.size(); ++i) {
     const ScreenArea& a = monitors[i].area;
-    text += (i == 0 ? " " : ", ") + std::to_string(i + 1) + " \"" + monitors[i].name + "\" " + std::to_string(a.width) +
+    text += (i == 0 ? " " : ", ") + std::to_string(i) + " \"" + monitors[i].name + "\" " + std::to_string(a.width) +
             "x" + std::to_string(a.height) + "+" + std::to_string(a.x) + "+" + std::to_string(a.y);
   }
   return text;
@@ -93,30 +104,80 @@ std::size_t full_screen_monitor(const std::vector<Monitor>& monitors, const std:
   return monitor_holding(monitors, centre_x, centre_y);
 }
 
-std::size_t refilled_monitor(const std::vector<Monitor>& monitors, const std::string& filled) {
+std::size_t refilled_monitor(const std::vector<Monitor>& monitors, const std::optional<std::string>& home,
+                             const std::string& filled) {
+  if (home)
+    if (const std::optional<std::size_t> found = find_monitor(monitors, *home)) return *found;
   for (std::size_t i = 0; i < monitors.size(); ++i)
     if (monitors[i].name == filled) return i;
   return 0;
 }
 
 ScreenChangeSteps plan_screen_change(const Presentation& presentation, const ScreenLayout& layout,
-                                     ScreenPoint window_centre, bool scale_auto, std::int32_t asked_scale) {
+                                     ScreenPoint window_centre, const WindowChoices& choices, ManagerSeen manager) {
   ScreenChangeSteps steps;
   if (presentation.fullscreen_mode != FullscreenMode::windowed) {
-    steps.refill = refilled_monitor(layout.monitors, presentation.full_screen_monitor);
+    steps.refill = refilled_monitor(layout.monitors, choices.home, presentation.full_screen_monitor);
     return steps;
   }
+  if (manager == ManagerSeen::running) return steps;
   const std::int32_t scale =
-      scale_auto
+      choices.scale_auto
           ? scale_to_fit(layout.monitors.empty()
                              ? ScreenArea{0, 0, layout.width, layout.height}
                              : layout.monitors[monitor_holding(layout.monitors, window_centre.x, window_centre.y)].area)
-          : fit_window_scale(asked_scale, WindowSize{layout.width, layout.height});
+          : fit_window_scale(choices.asked_scale, WindowSize{layout.width, layout.height});
   if (scale != presentation.window_scale) {
     steps.new_scale = scale;
-    steps.say_scale = !scale_auto && scale < asked_scale;
+    steps.say_scale = !choices.scale_auto && scale < choices.asked_scale;
   } else {
     steps.bring_on_screen = true;
   }
   return steps;
+}
+
+namespace {
+
+std::string size_text(std::int32_t width, std::int32_t height) {
+  return std::to_string(width) + " x " + std::to_string(height);
+}
+
+}  // namespace
+
+WindowStart plan_window_start(const ScreenLayout& layout, const std::optional<ScreenArea>& work_area,
+                              const WindowChoices& choices, const std::optional<AskedPlace>& asked_place,
+                              std::optional<FullscreenMode> start_mode) {
+  WindowStart start;
+  start.asked_place = asked_place;
+  const std::optional<std::size_t> chosen = choices.home ? find_monitor(layout.monitors, *choices.home) : std::nullopt;
+  std::optional<ScreenPoint> asked_point;
+  if (asked_place && !asked_place->from_right && !asked_place->from_bottom)
+    asked_point = ScreenPoint{asked_place->x, asked_place->y};
+  const Monitor& opening = layout.monitors[opening_monitor(layout.monitors, chosen, asked_point)];
+  const WindowSize board = largest_frame_size;
+  if (choices.scale_auto) {
+    // Under a manager, the monitor less its panels: its work area, where the manager places windows.
+    ScreenArea room = opening.area;
+    if (work_area && overlap(room, *work_area).width > 0) room = overlap(room, *work_area);
+    start.scale = scale_to_fit(room);
+    if (room.width < board.width || room.height < board.height)
+      start.said.push_back("--scale auto: the room of " + size_text(room.width, room.height) + " on monitor \"" +
+                           opening.name + "\" is smaller than the board's " + size_text(board.width, board.height) +
+                           "; the window takes scale 1");
+  } else {
+    start.scale = fit_window_scale(choices.asked_scale, WindowSize{layout.width, layout.height});
+    if (start.scale != choices.asked_scale)
+      start.said.push_back("the screen of " + size_text(layout.width, layout.height) + " is too small for --scale " +
+                           std::to_string(choices.asked_scale) + "; the window takes scale " +
+                           std::to_string(start.scale));
+  }
+  if (chosen) {
+    start.position = centred_on(opening.area, board.width * start.scale, board.height * start.scale);
+    if (!start.asked_place) start.asked_place = AskedPlace{start.position->x, start.position->y, false, false};
+  }
+  if (start_mode == FullscreenMode::integer && (opening.area.width < board.width || opening.area.height < board.height))
+    start.said.push_back("--full-screen=integer: monitor \"" + opening.name + "\" of " +
+                         size_text(opening.area.width, opening.area.height) + " is smaller than the board's " +
+                         size_text(board.width, board.height) + "; full screen keeps the board's aspect instead");
+  return start;
 }

@@ -8,36 +8,16 @@
 #include <string_view>
 #include <vector>
 
-struct Presentation;
+#include "host/presentation.h"
+#include "host/screen_layout.h"
 
-// A point of the screen, in screen pixels.
-struct ScreenPoint {
-  std::int32_t x = 0, y = 0;
-  bool operator==(const ScreenPoint&) const = default;
-};
+// The layout as the board uses it: each monitor cut to the screen, where RandR may still list one that
+// a smaller screen left behind, and one wholly outside it gone; where none is left, the whole screen
+// as one monitor named "screen".
+ScreenLayout cut_to_screen(ScreenLayout layout);
 
-// A rectangle of the screen, in screen pixels.
-struct ScreenArea {
-  std::int32_t x = 0, y = 0, width = 0, height = 0;
-  bool operator==(const ScreenArea&) const = default;
-};
-
-// A monitor as RandR lists it: its name and the rectangle of the screen it shows.
-struct Monitor {
-  std::string name;
-  ScreenArea area;
-  bool primary = false;
-  bool operator==(const Monitor&) const = default;
-};
-
-// The screen's size and its monitors, in RandR's order (as xrandr --listmonitors numbers them from 0).
-struct ScreenLayout {
-  std::int32_t width = 0, height = 0;
-  std::vector<Monitor> monitors;
-  bool operator==(const ScreenLayout&) const = default;
-};
-
-// The monitor `choice` names: a monitor's name, or else its number from 1 in the list. None when
+// The monitor `choice` names: a monitor's name, or else its number in the list, from 0 as xrandr
+// --listmonitors gives it. None when
 // there is no such monitor.
 std::optional<std::size_t> find_monitor(const std::vector<Monitor>& monitors, std::string_view choice);
 
@@ -67,21 +47,53 @@ std::int32_t scale_to_fit(const ScreenArea& area);
 std::size_t full_screen_monitor(const std::vector<Monitor>& monitors, const std::optional<std::string>& chosen,
                                 std::int32_t centre_x, std::int32_t centre_y);
 
-// The monitor a full-screen window fills again after the screen changed: the one of that name, or
-// the first if it has gone.
-std::size_t refilled_monitor(const std::vector<Monitor>& monitors, const std::string& filled);
+// The monitor a full-screen window fills after the display changed: its home, the one --monitor chose
+// (`home`, by name or number), while that is there; else the one it filled, by name, while that is
+// there; else the first.
+std::size_t refilled_monitor(const std::vector<Monitor>& monitors, const std::optional<std::string>& home,
+                             const std::string& filled);
 
-// What the window does when the screen has changed and no window manager is there to do it.
+// What the window was asked for on the command line, which a change of the display keeps to.
+struct WindowChoices {
+  std::optional<std::string> home;  // --monitor's choice
+  std::int32_t asked_scale = 1;     // --scale's
+  bool scale_auto = false;          // --scale auto
+};
+
+// The window manager at a look at the display.
+enum class ManagerSeen { none, running, gone };  // gone: one ran at the look before
+
+// What the window does when the display has changed.
 struct ScreenChangeSteps {
-  std::optional<std::size_t> refill;      // full screen: fill this monitor again
+  std::optional<std::size_t> refill;      // full screen: fill this monitor, through the manager or alone
   std::optional<std::int32_t> new_scale;  // in the window: take this scale, which asks for its size
   bool say_scale = false;                 // ... smaller than --scale asked for: say so, as at start
   bool bring_on_screen = false;           // in the window, at its scale: brought wholly onto the screen
 };
 
-// In full screen, the monitor it filled, by name, or the first where that has gone. In the window, the
-// scale that still fits: the largest up to --scale's (`asked_scale`) on the screen, or with
-// `scale_auto` the largest for the monitor that holds the window's centre; where it keeps its scale it
-// is only brought onto the screen, since its reshape does that otherwise.
+// In full screen, the monitor refilled_monitor gives is filled (again), with or without a manager: a
+// manager that moves nothing when an output goes, or that is told of a monitor by its number, which a
+// change renumbers, must be told again, and one that has gone leaves the window to cover it alone. In
+// the window, without a manager or once it has gone, the scale that still fits: the largest up to
+// --scale's on the screen, or with `scale_auto` the largest for the monitor that holds the window's
+// centre; where it keeps its scale it is only brought onto the screen, since its reshape does that
+// otherwise. A manager places a window itself.
 ScreenChangeSteps plan_screen_change(const Presentation& presentation, const ScreenLayout& layout,
-                                     ScreenPoint window_centre, bool scale_auto, std::int32_t asked_scale);
+                                     ScreenPoint window_centre, const WindowChoices& choices, ManagerSeen manager);
+
+// What the window opens with, decided before it opens.
+struct WindowStart {
+  std::int32_t scale = 1;                 // each board pixel this many window pixels square
+  std::optional<ScreenPoint> position;    // where it opens: centred on the monitor chosen; none: anywhere
+  std::optional<AskedPlace> asked_place;  // the place it keeps to where no manager places it
+  std::vector<std::string> said;          // lines for the error output, each about a choice not kept
+};
+
+// The opening monitor is the one chosen, else the one that holds the place -geometry asked for, else
+// the primary one, else the first. The scale: --scale auto's largest for that monitor (within the
+// manager's work area, where it has one), or --scale's, or the largest below it that fits the screen,
+// said. The window opens centred on a monitor chosen, at the board's size, which it then keeps to.
+// --full-screen=integer on a monitor smaller than the board keeps the board's aspect instead, said.
+WindowStart plan_window_start(const ScreenLayout& layout, const std::optional<ScreenArea>& work_area,
+                              const WindowChoices& choices, const std::optional<AskedPlace>& asked_place,
+                              std::optional<FullscreenMode> start_mode);

@@ -10,11 +10,9 @@
 #include <vector>
 
 #include "core/wakeup.h"
-#include "host/monitors.h"
+#include "host/screen_layout.h"
 #include "runtime/key_codes.h"
 #include "runtime/message_box.h"
-
-struct Host;
 
 // --- start-up --------------------------------------------------------------------------------------
 
@@ -43,12 +41,6 @@ bool open_keyboard_connection();
 // root window, naming a window that has gone; the toolkit takes that for a fatal error. Such a check
 // is taken away, under a server grab so that a manager starting meanwhile keeps its own.
 void forget_departed_window_manager();
-
-// Window thread, the last step of start-up. Never returns: opens the window titled "Untitled" at
-// 640 x 400 times its scale (the largest up to it that fits the screen, said on stderr when smaller
-// than asked) and runs the toolkit's event loop, whose callbacks present the frames and pass the keys
-// on. Ends the process with status 1 when the display cannot give the window's mode.
-[[noreturn]] void run_window(Host& host, int argc, char** argv);
 
 // Window thread, just after the toolkit made the window. Does not block. Records it as the program's
 // window, which from now on owns the owned message boxes; asks the window manager for a title bar with
@@ -100,8 +92,8 @@ void move_window(std::int32_t x, std::int32_t y);
 bool window_manager_present();
 
 // Window thread. A few round trips to the display (before the window opens, on a connection of its
-// own). The screen's size and its monitors as RandR lists them; where the display lists none, the
-// whole screen as one monitor named "screen". None when the display cannot be opened.
+// own). The screen's size and its monitors as RandR lists them, which may list a monitor beyond the
+// screen, or none. None when the display cannot be opened.
 std::optional<ScreenLayout> read_screen_layout();
 
 // Window thread, likewise. The window manager's work area on its current desktop (_NET_WORKAREA),
@@ -118,6 +110,26 @@ std::optional<ScreenArea> read_work_area();
 // manager does.
 bool enter_full_screen(const ScreenArea& monitor, std::size_t monitor_index, std::size_t monitor_count);
 void leave_full_screen();
+
+// What has changed on the display since the window thread last asked.
+struct DisplayChanges {
+  bool screen = false;        // RandR: the screen's size, an output or a CRTC (not monitors set by hand)
+  bool manager = false;       // a window manager came or went, or changed what it supports
+  bool work_area = false;     // the manager's work area, or its current desktop
+  bool window_state = false;  // the program window's _NET_WM_STATE
+};
+
+// Window thread, once the window is adopted. A few round trips to the display. Opens a connection of
+// its own that hears of those changes as they happen; without it (the display refused it) they are
+// all still there to be read, only not heard of.
+void watch_display_changes();
+
+// Window thread. Does not block: what the changes' connection has heard since the last call.
+DisplayChanges take_display_changes();
+
+// Window thread, once the window is adopted. One round trip to the display: returns once the display
+// has answered, which a display that hangs never does.
+void wait_for_display_answer();
 
 // Window thread. Two round trips to the display. While `awake`, the screen saver and the display's
 // power saving stay off, where the display has the means; otherwise they are as the user set them.
@@ -177,7 +189,7 @@ void wake_on_lock_changes(const Wakeup& wakeup);
 void wait_for_lock_change(const Wakeup& wakeup, std::chrono::steady_clock::time_point deadline);
 
 // Window thread, once the window is adopted. Sends what the toolkit's connection holds, then blocks
-// until it or the keys' own connection has an event, `wakeup` is called, or `deadline` passes; at once
+// until it, the keys' own connection or the changes' has an event, `wakeup` is called, or `deadline` passes; at once
 // where an event has been read in already.
 void wait_for_window_work(const Wakeup& wakeup, std::chrono::steady_clock::time_point deadline);
 

@@ -19,7 +19,9 @@ Placement compute_placement(const Presentation& presentation, std::int32_t frame
     placement = Placement{0, 0, fw - 1, fh - 1, 1.0f, 1.0f, Letterbox::none, false};
     return placement;
   }
-  if (presentation.fullscreen_mode == FullscreenMode::integer) {
+  // A window smaller than the frame has no whole scale: cut at 1:1 it would lose the title and the
+  // clock, so the frame keeps its aspect instead.
+  if (presentation.fullscreen_mode == FullscreenMode::integer && ww >= fw && wh >= fh) {
     const std::int32_t scale = std::max(1, std::min(ww / fw, wh / fh));
     placement.left = ww / 2 - fw * scale / 2;
     placement.top = wh / 2 - fh * scale / 2;
@@ -262,6 +264,11 @@ void note_window_reshape(Presentation& presentation, std::int32_t width, std::in
 }
 
 void note_window_exposed(Presentation& presentation) { presentation.expose_seen = true; }
+
+void note_full_screen_filled(Presentation& presentation, const std::string& monitor, bool by_manager) {
+  presentation.full_screen_monitor = monitor;
+  presentation.full_screen_by_manager = by_manager;
+}
 
 void note_window_place(Presentation& presentation, WindowPlace place) { presentation.place_before_full_screen = place; }
 

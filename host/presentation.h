@@ -177,6 +177,10 @@ void note_window_reshape(Presentation& presentation, std::int32_t width, std::in
 // next presentation draws it again.
 void note_window_exposed(Presentation& presentation);
 
+// Full screen fills the monitor named `monitor` now: through the window manager (`by_manager`), which
+// gives the window its size back when it ends, or by the window alone.
+void note_full_screen_filled(Presentation& presentation, const std::string& monitor, bool by_manager);
+
 // Where the window was as full screen began.
 void note_window_place(Presentation& presentation, WindowPlace place);
 

@@ -13,14 +13,17 @@
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "host/host.h"
 #include "host/keyboard.h"
+#include "host/monitors.h"
 #include "host/platform.h"
 #include "host/presentation.h"
 #include "host/service_manager.h"
+#include "host/window.h"
 #include "runtime/checkpoint.h"
 #include "runtime/message_box.h"
 
@@ -133,58 +136,77 @@ void place_window_at_start(const Host& host) {
   if (to) move_window(to->x, to->y);
 }
 
-// The line a scale too large for the screen gives, at start and when the screen shrinks.
+// The line a scale too large for the screen gives when the screen shrinks.
 void say_scale_taken(WindowSize screen, std::int32_t asked, std::int32_t taken) {
   std::fprintf(stderr, "%s: the screen of %d x %d is too small for --scale %d; the window takes scale %d\n",
                program_name, screen.width, screen.height, asked, taken);
 }
 
-// The window's monitors, the whole screen as one where they cannot be read.
-std::vector<Monitor> current_monitors(const std::optional<ScreenLayout>& layout, const ProgramWindowPlace& place) {
-  if (layout && !layout->monitors.empty()) return layout->monitors;
+WindowChoices window_choices(const Host& host) { return WindowChoices{host.monitor, host.asked_scale, host.scale_auto}; }
+
+// The display as the window last looked at it. Changes are heard as they happen on a connection of
+// their own (the screen's outputs, a manager's coming and going); monitors set by hand come with no
+// event on some servers, and are looked for at most once a second, with a frame the board brings
+// anyway, so that a board saving power wakes for nothing more.
+struct DisplaySeen {
+  std::optional<ScreenLayout> layout;
+  bool manager = false;
+  std::int64_t looked_with_frame = 0;  // latest_frame at the last look
+  std::int64_t next_look_ms = 0;       // no look for a frame before this
+};
+DisplaySeen seen;
+constexpr std::int64_t monitor_look_interval_ms = 1000;
+
+// The window's monitors as last seen, the whole screen as one where they could not be read.
+std::vector<Monitor> seen_monitors() {
+  if (seen.layout) return seen.layout->monitors;
+  const ProgramWindowPlace place = read_window_place();
   return {Monitor{"screen", ScreenArea{0, 0, place.screen_width, place.screen_height}, true}};
+}
+
+// Fills the monitor, through the manager where one runs and takes it, else alone.
+void fill_monitor(Presentation& presentation, const std::vector<Monitor>& monitors, std::size_t which) {
+  const bool by_manager = enter_full_screen(monitors[which].area, which, monitors.size());
+  note_full_screen_filled(presentation, monitors[which].name, by_manager);
 }
 
 // Full screen on the monitor --monitor chose, else the one that holds the window's centre.
 void enter_full_screen_on_monitor(Host& host) {
   const ProgramWindowPlace place = read_window_place();
-  const std::vector<Monitor> monitors = current_monitors(read_screen_layout(), place);
+  const std::vector<Monitor> monitors = seen_monitors();
   const std::size_t chosen = full_screen_monitor(monitors, host.monitor, place.x + host.presentation.window_width / 2,
                                                  place.y + host.presentation.window_height / 2);
-  host.presentation.full_screen_by_manager = enter_full_screen(monitors[chosen].area, chosen, monitors.size());
-  host.presentation.full_screen_monitor = monitors[chosen].name;
+  fill_monitor(host.presentation, monitors, chosen);
 }
 
-// Without a window manager nothing else follows a change of the screen (a monitor unplugged, a
-// television that changes mode): looked at twice a second, a change has the full-screen picture fill
-// its monitor again, or the first where its own has gone, and brings the window wholly onto the
-// screen at a scale that still fits it. A manager does all this itself.
-constexpr std::int64_t screen_look_interval_ms = 500;
-std::int64_t next_screen_look_ms = 0;
-std::optional<ScreenLayout> last_layout;
-
-void follow_screen_changes() {
+// A change of the display (a monitor unplugged or back, a television that changes mode, a manager
+// that comes or goes) has the full-screen picture fill its monitor again, or its home once that is
+// back, and brings a window no manager places wholly onto the screen at a scale that still fits it.
+void follow_display_changes(Host& host) {
+  const DisplayChanges changes = take_display_changes();
   const std::int64_t now = steady_milliseconds();
-  if (now < next_screen_look_ms) return;
-  next_screen_look_ms = now + screen_look_interval_ms;
-  std::optional<ScreenLayout> layout = read_screen_layout();
-  if (!layout || layout == last_layout) return;
-  last_layout = std::move(layout);
-  if (window_manager_present()) return;
-  Host& host = *window_host;
+  const std::int64_t frame = host.frames.latest_frame.load();
+  const bool frame_look = frame != seen.looked_with_frame && now >= seen.next_look_ms;
+  if (!changes.screen && !changes.manager && !frame_look) return;
+  seen.looked_with_frame = frame;
+  seen.next_look_ms = now + monitor_look_interval_ms;
+  std::optional<ScreenLayout> layout = screen_layout_now();
+  const bool manager = window_manager_present();
+  const bool manager_changed = manager != seen.manager;
+  if (!layout || (layout == seen.layout && !manager_changed)) return;
+  seen.layout = std::move(layout);
+  seen.manager = manager;
   Presentation& presentation = host.presentation;
   const ProgramWindowPlace place = read_window_place();
+  const ManagerSeen manager_seen = manager ? ManagerSeen::running : manager_changed ? ManagerSeen::gone : ManagerSeen::none;
   const ScreenChangeSteps steps =
-      plan_screen_change(presentation, *last_layout,
+      plan_screen_change(presentation, *seen.layout,
                          ScreenPoint{place.x + presentation.window_width / 2, place.y + presentation.window_height / 2},
-                         host.scale_auto, host.asked_scale);
-  const std::vector<Monitor>& monitors = last_layout->monitors;
-  if (steps.refill && *steps.refill < monitors.size()) {
-    enter_full_screen(monitors[*steps.refill].area, *steps.refill, monitors.size());
-    presentation.full_screen_monitor = monitors[*steps.refill].name;
-  }
+                         window_choices(host), manager_seen);
+  const std::vector<Monitor>& monitors = seen.layout->monitors;
+  if (steps.refill && *steps.refill < monitors.size()) fill_monitor(presentation, monitors, *steps.refill);
   if (steps.say_scale)
-    say_scale_taken(WindowSize{last_layout->width, last_layout->height}, host.asked_scale, *steps.new_scale);
+    say_scale_taken(WindowSize{seen.layout->width, seen.layout->height}, host.asked_scale, *steps.new_scale);
   if (steps.new_scale) {
     presentation.window_scale = *steps.new_scale;
     note_window_exposed(presentation);  // the next presentation asks for the size at the new scale
@@ -392,20 +414,21 @@ std::chrono::steady_clock::time_point steady_time_at_ms(std::int64_t millisecond
 }
 
 // The window thread's event loop, cycling or saving power: the toolkit's events as they come, the keys
-// it does not report, a look at the screen, and a presentation asked for. Cycling, one is asked for
+// it does not report, the display's changes, and a presentation asked for. Cycling, one is asked for
 // every frame pace, the first 8 ms after the loop starts; saving power, each time round, and the
 // window thread sleeps until it has something to do: an event on the toolkit's connection or the keys',
-// a new frame or a pause's end (the frame thread wakes it), a presentation due (next_presentation_due),
-// or the next look at the screen. The presentation decides, as ever, whether anything is drawn.
+// a new frame or a pause's end (the frame thread wakes it), a change of the display, or a presentation
+// due (next_presentation_due). The presentation decides, as ever, whether anything is drawn.
 // Every wait is timed on the steady clock: the toolkit's own timers go by the wall clock, and a step
 // of it back held them, and every picture and key with them, for as long as the step. Returns when
 // the window has gone.
 void run_event_loop(Host& host) {
   const std::chrono::milliseconds pace(presentation_pace_ms);
   std::chrono::steady_clock::time_point next_redisplay = std::chrono::steady_clock::now() + pace / 2;
+  std::int64_t next_display_answer_due = 0;
   for (;;) {
     deliver_other_keys();
-    follow_screen_changes();
+    follow_display_changes(host);
     const std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
     if (host.saving_power || now >= next_redisplay) {
       if (!program_window_destroyed()) glutPostRedisplay();
@@ -414,15 +437,21 @@ void run_event_loop(Host& host) {
     }
     glutMainLoopEvent();
     if (glutGetWindow() == 0 || program_window_destroyed()) return;
+    // A watchdog hears of this thread only while the display answers it: a window whose display hangs
+    // shows nothing, however freely the loop turns. The round trip blocks while it hangs.
+    if (host.service.window_turn_at_most_ms > 0 && steady_milliseconds() >= next_display_answer_due) {
+      wait_for_display_answer();
+      next_display_answer_due = steady_milliseconds() + host.service.window_turn_at_most_ms;
+    }
     note_window_turn(host);
     const std::int64_t turned_at = steady_milliseconds();
-    std::int64_t wake_at = next_screen_look_ms;
+    std::int64_t wake_at = std::numeric_limits<std::int64_t>::max();
     if (!host.saving_power) {
       const auto redisplay_at = std::chrono::ceil<std::chrono::milliseconds>(next_redisplay.time_since_epoch());
-      wake_at = std::min(wake_at, static_cast<std::int64_t>(redisplay_at.count()));
+      wake_at = static_cast<std::int64_t>(redisplay_at.count());
     } else if (const std::optional<std::int64_t> due = next_presentation_due(
                    host.presentation, host.frames.latest_frame.load() != 0, turned_at)) {
-      wake_at = std::min(wake_at, *due);
+      wake_at = *due;
     }
     // A watchdog wants to hear of this thread even where nothing else wakes it.
     if (host.service.window_turn_at_most_ms > 0)
@@ -444,35 +473,21 @@ void run_window(Host& host, int argc, char** argv) {
   glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
   glutInitDisplayMode(display_mode);
   Presentation& presentation = host.presentation;
-  const WindowSize screen{glutGet(GLUT_SCREEN_WIDTH), glutGet(GLUT_SCREEN_HEIGHT)};
   // The screen as the window opens on it: any change from then on is followed.
-  last_layout = host.start_layout;
-  const std::vector<Monitor> monitors =
-      current_monitors(last_layout, ProgramWindowPlace{0, 0, screen.width, screen.height});
-  const std::optional<std::size_t> chosen = host.monitor ? find_monitor(monitors, *host.monitor) : std::nullopt;
-  std::optional<ScreenPoint> asked_point;
-  if (host.asked_place && !host.asked_place->from_right && !host.asked_place->from_bottom)
-    asked_point = ScreenPoint{host.asked_place->x, host.asked_place->y};
-  const Monitor& opening = monitors[opening_monitor(monitors, chosen, asked_point)];
-  if (host.scale_auto) {
-    // Under a manager, the monitor less its panels: its work area, where the manager places windows.
-    ScreenArea room = opening.area;
-    if (const std::optional<ScreenArea> work = read_work_area(); work && overlap(room, *work).width > 0)
-      room = overlap(room, *work);
-    set_window_scale(presentation, scale_to_fit(room));
-  } else if (const std::int32_t scale = fit_window_scale(presentation.window_scale, screen);
-             scale != presentation.window_scale) {
-    say_scale_taken(screen, presentation.window_scale, scale);
-    set_window_scale(presentation, scale);
+  seen.layout = host.start_layout;
+  seen.manager = window_manager_present();
+  if (!seen.layout) {
+    const ScreenArea screen{0, 0, glutGet(GLUT_SCREEN_WIDTH), glutGet(GLUT_SCREEN_HEIGHT)};
+    seen.layout = ScreenLayout{screen.width, screen.height, {Monitor{"screen", screen, true}}};
   }
+  const WindowStart start =
+      plan_window_start(*seen.layout, seen.manager ? read_work_area() : std::nullopt, window_choices(host),
+                        host.asked_place, presentation.fullscreen_request);
+  for (const std::string& line : start.said) std::fprintf(stderr, "%s: %s\n", program_name, line.c_str());
+  if (start.scale != presentation.window_scale) set_window_scale(presentation, start.scale);
+  host.asked_place = start.asked_place;
   glutInitWindowSize(presentation.size_asked.width, presentation.size_asked.height);
-  // Centred on the monitor chosen, at the board's size, which it takes at its first frame.
-  if (chosen) {
-    const WindowSize board = window_size_for(presentation, largest_frame_size.width, largest_frame_size.height);
-    const ScreenPoint centre = centred_on(opening.area, board.width, board.height);
-    glutInitWindowPosition(centre.x, centre.y);
-    if (!host.asked_place) host.asked_place = AskedPlace{centre.x, centre.y, false, false};
-  }
+  if (start.position) glutInitWindowPosition(start.position->x, start.position->y);
   if (glutGet(GLUT_DISPLAY_MODE_POSSIBLE) == 0) {
     if (const char* shortage = shortage_of_resources(); shortage != nullptr)
       std::fprintf(stderr, "%s: the window's GL mode could not be looked for: %s\n", program_name, shortage);
@@ -485,6 +500,7 @@ void run_window(Host& host, int argc, char** argv) {
   watch_close_requests(on_close_request);
   watch_exposures(on_window_exposed);
   watch_window_keys();
+  watch_display_changes();
   place_window_at_start(host);
 
   const GLenum loader = glewInit();
@@ -502,4 +518,10 @@ void run_window(Host& host, int argc, char** argv) {
   // any more, and the frame thread ends the process as after a close request.
   on_close_request();
   for (;;) sleep_milliseconds(1000);
+}
+
+std::optional<ScreenLayout> screen_layout_now() {
+  std::optional<ScreenLayout> layout = read_screen_layout();
+  if (layout) layout = cut_to_screen(std::move(*layout));
+  return layout;
 }

@@ -164,3 +164,17 @@ void wait_for_descriptors(std::initializer_list<int> descriptors, std::chrono::s
   while (poll(watched.data(), watched.size(), poll_timeout_ms(deadline)) < 0 && errno == EINTR) {
   }
 }
+
+QueryDisplay::QueryDisplay() : display_(toolkit_display()) {
+  if (display_ != nullptr) return;
+  display_ = XOpenDisplay(nullptr);
+  if (display_ != nullptr) slot_ = ignore_protocol_errors(display_);
+  own_ = display_ != nullptr;
+}
+
+QueryDisplay::~QueryDisplay() {
+  if (!own_) return;
+  XSync(display_, False);
+  stop_ignoring_errors(slot_);
+  XCloseDisplay(display_);
+}

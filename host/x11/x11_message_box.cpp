@@ -177,15 +177,8 @@ void take_focus(Box& box) {
   Display* display = box.display;
   XRaiseWindow(display, box.window);
   // Window managers that keep their own idea of the active window are told too.
-  XEvent active{};
-  active.xclient.type = ClientMessage;
-  active.xclient.window = box.window;
-  active.xclient.message_type = atom(display, "_NET_ACTIVE_WINDOW");
-  active.xclient.format = 32;
-  active.xclient.data.l[0] = 1;  // asked for by an application
-  active.xclient.data.l[1] = CurrentTime;
-  active.xclient.data.l[2] = static_cast<long>(box.owner);
-  XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &active);
+  send_to_manager(display, box.window, "_NET_ACTIVE_WINDOW",
+                  {1, CurrentTime, static_cast<long>(box.owner)});  // asked for by an application
   XSetInputFocus(display, box.window, RevertToParent, CurrentTime);
   XFlush(display);
 }

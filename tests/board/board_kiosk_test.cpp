@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -71,6 +72,22 @@ class KioskBoard : public ::testing::Test {
     const auto status = run.wait_exit(10s);
     ASSERT_TRUE(status && *status == 0) << "xrandr failed: " << run.standard_error();
   }
+  // Xorg with two real outputs (DUMMY0 1920 x 1080, DUMMY1 1280 x 1024 right of it); false, with the
+  // reason in `why`, where it cannot be had.
+  bool serve_two_outputs(std::string& why) {
+    client.reset();
+    server = XServer::two_outputs(why);
+    if (server) client = std::make_unique<XClient>(server->display_name());
+    return server != nullptr;
+  }
+  // The manager of a case: none, or one started in a process group of its own and ready.
+  std::unique_ptr<ChildProcess> start_manager(const std::vector<std::string>& command, const ManagerHome& home) {
+    if (command.empty()) return nullptr;
+    auto manager =
+        std::make_unique<ChildProcess>(command, home.environment({"DISPLAY=" + server->display_name()}), "", true);
+    EXPECT_TRUE(client->wait_for_window_manager_ready());
+    return manager;
+  }
   // Two monitors of 1920 x 1080 side by side on a screen of 3840 x 1080.
   void two_monitors() {
     xrandr({"--setmonitor", "left", "1920/508x1080/286+0+0", "screen"});
@@ -132,7 +149,7 @@ TEST_F(KioskBoard, OnTwoMonitorsFullScreenFillsOneAndTheWindowComesBackWhereItWa
   const Case cases[] = {
       {{"--full-screen"}, 0, 0, 0, 2},
       {{"--full-screen=stretched", "--monitor", "right"}, 1920, 1920 + 640, 300, 4},
-      {{"--full-screen=smooth", "--monitor", "1"}, 0, 640, 300, 3},
+      {{"--full-screen=smooth", "--monitor", "0"}, 0, 640, 300, 3},
       {{"--full-screen=aspect-smooth", "-geometry", "+1920+0"}, 1920, 1920, 0, 1},
       {{"--full-screen=integer", "-geometry", "+2300+500"}, 1920, 2300, 500, 1},
   };
@@ -191,14 +208,14 @@ TEST_F(KioskBoard, OnTwoMonitorsAManagerIsAskedToFillTheMonitorChosen) {
 TEST_F(KioskBoard, AMonitorThatIsNotThereEndsWithTwoAndTheMonitorsThereAre) {
   serve("3840x1080");
   two_monitors();
-  for (const char* choice : {"middle", "3", "0"}) {
+  for (const char* choice : {"middle", "2", "00"}) {
     SCOPED_TRACE(choice);
     ChildProcess board({ELECTION_BOARD, "--monitor", choice}, {"DISPLAY=" + server->display_name()});
     const auto status = board.wait_exit(10s);
     ASSERT_TRUE(status);
     EXPECT_EQ(*status, 2);
     EXPECT_NE(board.standard_error().find("--monitor: there is no monitor \"" + std::string(choice) +
-                                          "\"; the monitors are 1 \"left\" 1920x1080+0+0, 2 \"right\" "
+                                          "\"; the monitors are 0 \"left\" 1920x1080+0+0, 1 \"right\" "
                                           "1920x1080+1920+0"),
               std::string::npos)
         << board.standard_error();
@@ -250,6 +267,141 @@ TEST_F(KioskBoard, AScreenThatChangesIsFilledAgainAndAScaledWindowFitsIt) {
   EXPECT_TRUE(lies_at(1920, 0, 1920, 2160));
   xrandr({"--delmonitor", "right"});
   EXPECT_TRUE(lies_at(0, 0, 1920, 2160)) << "the first monitor, once its own has gone";
+  // A television power-cycled: the monitor asked for is the board's home, filled again once it is back.
+  xrandr({"--setmonitor", "right", "1920/508x2160/571+1920+0", "none"});
+  EXPECT_TRUE(lies_at(1920, 0, 1920, 2160)) << "its home again";
+}
+
+// RandR still lists a monitor that a smaller screen left outside it: a monitor is cut to the screen,
+// and one wholly outside it is gone, for full screen and for --monitor alike.
+TEST_F(KioskBoard, AMonitorLeftOutsideTheScreenIsGone) {
+  serve("3840x1080");
+  two_monitors();
+  xrandr({"--newmode", "1920x1080", "0", "1920", "1920", "1920", "1920", "1080", "1080", "1080", "1080"});
+  xrandr({"--addmode", "screen", "1920x1080"});
+  start({"--full-screen", "--monitor", "right"});
+  ASSERT_NE(window, 0u);
+  EXPECT_TRUE(lies_at(1920, 0, 1920, 1080));
+  xrandr({"--output", "screen", "--mode", "1920x1080", "--fb", "1920x1080"});
+  EXPECT_TRUE(lies_at(0, 0, 1920, 1080)) << "the monitor left on the screen";
+  stop();
+  ChildProcess board({ELECTION_BOARD, "--monitor", "right"}, {"DISPLAY=" + server->display_name()});
+  const auto status = board.wait_exit(10s);
+  ASSERT_TRUE(status);
+  EXPECT_EQ(*status, 2);
+  EXPECT_NE(board.standard_error().find("there is no monitor \"right\"; the monitors are 0 \"left\" 1920x1080+0+0\n"),
+            std::string::npos)
+      << board.standard_error();
+}
+
+// On real outputs, with no manager or under one: an output switched off while the board fills it has
+// the board fill the other one, and the board's home is filled again once it is switched back on.
+TEST_F(KioskBoard, OnTwoOutputsOneSwitchedOffIsLeftForTheOtherAndFilledAgainWhenItIsBack) {
+  std::string why;
+  if (!serve_two_outputs(why)) GTEST_SKIP() << why;
+  ManagerHome home;
+  struct Case {
+    std::string name;
+    std::vector<std::string> manager;
+  };
+  std::vector<Case> cases = {{"no manager", {}}, {"openbox", {"openbox", "--sm-disable"}}};
+  if (const char* command = std::getenv("ELECTION_DESKTOP_COMMAND"); command != nullptr && *command != '\0')
+    cases = {{std::getenv("ELECTION_DESKTOP") != nullptr ? std::getenv("ELECTION_DESKTOP") : command,
+              {"sh", "-c", std::string("exec ") + command}}};
+  // The aspect-kept picture: black bars beside it on the wide output, above and below on the other.
+  const auto fills_left = [](const Image& image) {
+    return image.width == 1920 && image.at(239, 540) == 0 && image.at(240, 540) == white;
+  };
+  const auto fills_right = [](const Image& image) {
+    return image.width == 1280 && image.at(0, 31) == 0 && image.at(0, 512) == white;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto manager = start_manager(c.manager, home);
+    start({"--full-screen", "--monitor", "DUMMY1"});
+    ASSERT_NE(window, 0u);
+    EXPECT_TRUE(lies_at(1920, 0, 1280, 1024, 10s));
+    EXPECT_TRUE(client->wait_until_shown(window, fills_right));
+    xrandr({"--output", "DUMMY1", "--off"});
+    EXPECT_TRUE(lies_at(0, 0, 1920, 1080, 10s)) << "the output left";
+    EXPECT_TRUE(client->wait_until_shown(window, fills_left));
+    xrandr({"--output", "DUMMY1", "--auto", "--right-of", "DUMMY0"});
+    EXPECT_TRUE(lies_at(1920, 0, 1280, 1024, 10s)) << "its home again";
+    EXPECT_TRUE(client->wait_until_shown(window, fills_right));
+    stop();
+    if (manager) {
+      manager.reset();
+      ASSERT_TRUE(client->wait_for_no_window_manager());
+    }
+  }
+}
+
+// Under a manager, on real outputs, every Alt+Enter step fills the monitor the window is on, and the
+// window comes back to its place at its own size: a window already on the monitor is not moved before
+// full screen, where a manager that keeps the frame's place (fluxbox) would restore the moved frame.
+TEST_F(KioskBoard, OnTwoOutputsUnderAManagerTheCycleFillsTheWindowsMonitorAndComesBack) {
+  std::string why;
+  if (!serve_two_outputs(why)) GTEST_SKIP() << why;
+  ManagerHome home;
+  struct Case {
+    std::string name;
+    std::vector<std::string> manager;
+  };
+  std::vector<Case> cases = {{"openbox", {"openbox", "--sm-disable"}}, {"fluxbox", {"fluxbox"}}};
+  if (const char* command = std::getenv("ELECTION_DESKTOP_COMMAND"); command != nullptr && *command != '\0')
+    cases = {{std::getenv("ELECTION_DESKTOP") != nullptr ? std::getenv("ELECTION_DESKTOP") : command,
+              {"sh", "-c", std::string("exec ") + command}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto manager = start_manager(c.manager, home);
+    for (const char* monitor : {"DUMMY1", "0"}) {
+      SCOPED_TRACE(monitor);
+      const bool right = monitor == std::string("DUMMY1");
+      start({"--monitor", monitor});
+      ASSERT_NE(window, 0u);
+      ASSERT_TRUE(client->wait_for_size(window, 640, 480));
+      // Placed by now: the manager has dealt with what came before its answer (fluxbox answers only
+      // a state's change).
+      ASSERT_TRUE(client->sync_with_window_manager(2s) ||
+                  client->sync_with_window_manager_by_state(window, "_NET_WM_STATE_STICKY"));
+      const WindowGeometry place = client->geometry(window);
+      alt_enter();
+      for (int step = 0; step < 4; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step + 1));
+        EXPECT_TRUE(right ? lies_at(1920, 0, 1280, 1024, 10s) : lies_at(0, 0, 1920, 1080, 10s));
+        alt_enter();
+      }
+      EXPECT_TRUE(lies_at(place.x, place.y, 640, 480, 10s)) << "back at " << describe(place);
+      EXPECT_TRUE(shows_the_board());
+      stop();
+    }
+    manager.reset();
+    ASSERT_TRUE(client->wait_for_no_window_manager());
+  }
+}
+
+// A manager that ends however it ends (asked to, with SIGTERM, or killed) is no manager: the board it
+// made full screen covers its monitor alone.
+TEST_F(KioskBoard, AManagerThatEndsLeavesTheBoardCoveringItsMonitorAlone) {
+  serve("1920x1080");
+  ManagerHome home;
+  for (const int signal : {SIGTERM, SIGKILL}) {
+    SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGKILL");
+    auto manager = start_manager({"openbox", "--sm-disable"}, home);
+    start({"--full-screen"});
+    ASSERT_NE(window, 0u);
+    EXPECT_TRUE(client->wait_for_state(window, "_NET_WM_STATE_FULLSCREEN"));
+    EXPECT_TRUE(lies_at(0, 0, 1920, 1080, 10s));
+    kill(manager->pid(), signal);
+    EXPECT_TRUE(manager->wait_exit(10s));
+    ASSERT_TRUE(client->wait_for_no_window_manager(5s, false));
+    EXPECT_TRUE(lies_at(0, 0, 1920, 1080, 10s)) << "covering its monitor alone";
+    EXPECT_TRUE(client->wait_until_shown(window, [](const Image& image) {
+      return image.width == 1920 && image.at(239, 540) == 0 && image.at(240, 540) == white;
+    }));
+    stop();
+    manager.reset();
+  }
 }
 
 // --scale auto: the largest whole scale whose window fits the screen.
@@ -267,6 +419,40 @@ TEST_F(KioskBoard, ScaleAutoTakesTheLargestThatFits) {
     EXPECT_EQ(process->standard_error(), "");
     stop();
   }
+}
+
+// On a screen smaller than the board, --scale auto says that it takes scale 1, and --full-screen=integer
+// shows all of the board with its aspect kept, and says so: at a whole scale of 1 it would lose its
+// edges, the title and the clock among them.
+TEST_F(KioskBoard, OnAScreenSmallerThanTheBoardTheStepsThatCannotBeKeptSaySo) {
+  serve("600x400");
+  start({"--scale", "auto"});
+  ASSERT_NE(window, 0u);
+  EXPECT_TRUE(client->wait_for_size(window, 640, 480));
+  EXPECT_NE(process->standard_error().find(
+                "--scale auto: the room of 600 x 400 on monitor \"screen\" is smaller than the board's 640 x 480; "
+                "the window takes scale 1\n"),
+            std::string::npos)
+      << process->standard_error();
+  stop();
+  start({"--full-screen=integer"});
+  ASSERT_NE(window, 0u);
+  EXPECT_TRUE(lies_at(0, 0, 600, 400));
+  // 533 x 400 in the middle, from column 34: black bars of 34 and 33 columns beside it.
+  Image last;
+  EXPECT_TRUE(client->wait_until_shown(
+      window,
+      [](const Image& image) {
+        return image.width == 600 && image.at(33, 200) == 0 && image.at(34, 200) == white &&
+               image.at(566, 200) == white && image.at(567, 200) == 0;
+      },
+      5s, &last))
+      << "column 34 " << std::hex << last.at(34, 200);
+
+  EXPECT_NE(process->standard_error().find("--full-screen=integer: monitor \"screen\" of 600 x 400 is smaller than "
+                                           "the board's 640 x 480; full screen keeps the board's aspect instead\n"),
+            std::string::npos)
+      << process->standard_error();
 }
 
 // Boards given the same --at, --from and --speed show the same second whenever each was started; a

@@ -230,8 +230,8 @@ TEST(CommandLine, BoardOptionsTable) {
       {{"--scale", "Auto"}, scale_takes + ", not \"Auto\""},
       {{"--monitor", "DP-1"}, "", std::nullopt, std::nullopt, 1, false, std::nullopt, false, "DP-1"},
       {{"--monitor=2"}, "", std::nullopt, std::nullopt, 1, false, std::nullopt, false, "2"},
-      {{"--monitor="}, "--monitor takes a monitor's name or its number from 1, not \"\""},
-      {{"--monitor"}, "--monitor takes a monitor's name or its number from 1, and nothing came after it"},
+      {{"--monitor="}, "--monitor takes a monitor's name or its number from 0, not \"\""},
+      {{"--monitor"}, "--monitor takes a monitor's name or its number from 0, and nothing came after it"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(shown(c.arguments));

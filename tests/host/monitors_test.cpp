@@ -14,7 +14,7 @@ const std::vector<Monitor> two = {
     {"right", {1920, 0, 1280, 1024}, true},
 };
 
-TEST(Monitors, AChoiceIsANameOrElseANumberFromOne) {
+TEST(Monitors, AChoiceIsANameOrElseANumberFromZeroAsXrandrCountsThem) {
   const std::vector<Monitor> named_two = {{"2", {0, 0, 800, 600}, false}, {"DP-1", {800, 0, 800, 600}, false}};
   struct Case {
     const std::vector<Monitor>& monitors;
@@ -22,12 +22,12 @@ TEST(Monitors, AChoiceIsANameOrElseANumberFromOne) {
     std::optional<std::size_t> found;
   };
   const Case cases[] = {
-      {two, "left", 0},    {two, "right", 1},   {two, "1", 0},          {two, "2", 1},     {two, "3", {}},
-      {two, "0", {}},      {two, "01", {}},     {two, "", {}},          {two, "Left", {}}, {two, "99999999999", {}},
-      {named_two, "2", 0}, {named_two, "1", 0}, {named_two, "DP-1", 1},
+      {two, "left", 0},    {two, "right", 1},   {two, "0", 0},          {two, "1", 1},     {two, "2", {}},
+      {two, "00", {}},     {two, "01", {}},     {two, "", {}},          {two, "Left", {}}, {two, "99999999999", {}},
+      {named_two, "2", 0}, {named_two, "1", 1}, {named_two, "DP-1", 1}, {two, "-1", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(find_monitor(c.monitors, c.choice), c.found) << c.choice;
-  EXPECT_EQ(monitor_list_text(two), "the monitors are 1 \"left\" 1920x1080+0+0, 2 \"right\" 1280x1024+1920+0");
+  EXPECT_EQ(monitor_list_text(two), "the monitors are 0 \"left\" 1920x1080+0+0, 1 \"right\" 1280x1024+1920+0");
 }
 
 TEST(Monitors, APointIsOnTheMonitorThatHoldsItOrElseTheNearest) {
@@ -47,8 +47,8 @@ TEST(Monitors, APointIsOnTheMonitorThatHoldsItOrElseTheNearest) {
   EXPECT_EQ(full_screen_monitor(two, "right", 100, 100), 1u);
   EXPECT_EQ(full_screen_monitor(two, "gone", 100, 100), 0u);
   EXPECT_EQ(full_screen_monitor(two, std::nullopt, 2000, 100), 1u);
-  EXPECT_EQ(refilled_monitor(two, "right"), 1u);
-  EXPECT_EQ(refilled_monitor(two, "unplugged"), 0u);
+  EXPECT_EQ(refilled_monitor(two, std::nullopt, "right"), 1u);
+  EXPECT_EQ(refilled_monitor(two, std::nullopt, "unplugged"), 0u);
 }
 
 TEST(Monitors, TheScaleThatFitsIsTheLargestWholeOneOfTheBoardsScreen) {
@@ -66,33 +66,75 @@ TEST(Monitors, TheScaleThatFitsIsTheLargestWholeOneOfTheBoardsScreen) {
   EXPECT_EQ(overlap(ScreenArea{0, 0, 100, 100}, ScreenArea{200, 0, 10, 10}), ScreenArea{});
 }
 
-// A screen that changed, with no manager to follow it: full screen fills its monitor again, or the
-// first; a window takes the scale that still fits, saying so only when --scale asked for more, or is
-// only brought onto the screen.
-TEST(Monitors, AChangedScreenIsFilledAgainOrFitWithTheScaleThatStillFits) {
-  Presentation full;
-  full.fullscreen_mode = FullscreenMode::aspect_kept;
-  full.full_screen_monitor = "right";
-  EXPECT_EQ(plan_screen_change(full, ScreenLayout{3840, 1080, two}, {100, 100}, false, 1).refill, 1u);
-  EXPECT_EQ(plan_screen_change(full, ScreenLayout{1920, 1080, {two[0]}}, {100, 100}, false, 1).refill, 0u);
+// Monitors as the board uses them: cut to the screen, where a screen made smaller leaves RandR
+// listing one beyond it, and one wholly outside gone.
+TEST(Monitors, MonitorsAreCutToTheScreenAndOneWhollyOutsideIsGone) {
+  const Monitor left{"left", {0, 0, 1920, 1080}, true}, right{"right", {1920, 0, 1920, 1080}, false};
+  struct Case {
+    const char* name;
+    ScreenLayout listed;
+    std::vector<Monitor> used;
+  };
+  const Case cases[] = {
+      {"both on the screen", {3840, 1080, {left, right}}, {left, right}},
+      {"the screen made 1920 x 1080", {1920, 1080, {left, right}}, {left}},
+      {"one cut by a narrower screen", {2500, 1000, {left, right}},
+       {{"left", {0, 0, 1920, 1000}, true}, {"right", {1920, 0, 580, 1000}, false}}},
+      {"none listed", {800, 600, {}}, {{"screen", {0, 0, 800, 600}, true}}},
+      {"none left", {1920, 1080, {{"far", {4000, 0, 100, 100}, false}}}, {{"screen", {0, 0, 1920, 1080}, true}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(cut_to_screen(c.listed).monitors, c.used) << c.name;
+}
+
+// Full screen fills its home while it is there, with or without a manager, else the monitor it
+// filled, else the first; the window, with no manager to place it, takes the scale that still fits,
+// saying so only when --scale asked for more, or is only brought onto the screen.
+TEST(Monitors, AChangedDisplayIsFilledAgainOrFitWithTheScaleThatStillFits) {
+  const std::vector<Monitor> left_only{two[0]};
+  struct FillCase {
+    const char* name;
+    std::vector<Monitor> monitors;
+    std::optional<std::string> home;
+    std::string filled;
+    ManagerSeen manager;
+    std::size_t refill;
+  };
+  const FillCase fill_cases[] = {
+      {"its own is there", two, std::nullopt, "right", ManagerSeen::none, 1},
+      {"its own has gone", left_only, std::nullopt, "right", ManagerSeen::none, 0},
+      {"its home is back", two, "right", "left", ManagerSeen::none, 1},
+      {"its home by number is back", two, "1", "left", ManagerSeen::running, 1},
+      {"its home is not there", left_only, "right", "left", ManagerSeen::running, 0},
+      {"the manager has gone", two, std::nullopt, "right", ManagerSeen::gone, 1},
+  };
+  for (const FillCase& c : fill_cases) {
+    Presentation full;
+    full.fullscreen_mode = FullscreenMode::aspect_kept;
+    full.full_screen_monitor = c.filled;
+    const ScreenChangeSteps steps =
+        plan_screen_change(full, ScreenLayout{3200, 1080, c.monitors}, {100, 100}, {c.home, 1, false}, c.manager);
+    EXPECT_EQ(steps.refill, c.refill) << c.name;
+  }
 
   const ScreenLayout small{1920, 1080, {{"screen", {0, 0, 1920, 1080}, true}}};
   const ScreenLayout large{3840, 2160, {{"screen", {0, 0, 3840, 2160}, true}}};
   Presentation scaled;
   scaled.window_scale = 4;
-  ScreenChangeSteps steps = plan_screen_change(scaled, small, {1280, 1160}, false, 4);
+  ScreenChangeSteps steps = plan_screen_change(scaled, small, {1280, 1160}, {std::nullopt, 4, false}, ManagerSeen::none);
   EXPECT_FALSE(steps.refill);
   EXPECT_EQ(steps.new_scale, 2);
   EXPECT_TRUE(steps.say_scale);
   EXPECT_FALSE(steps.bring_on_screen);
+  steps = plan_screen_change(scaled, small, {1280, 1160}, {std::nullopt, 4, false}, ManagerSeen::running);
+  EXPECT_FALSE(steps.new_scale || steps.bring_on_screen || steps.refill) << "a manager places the window itself";
   scaled.window_scale = 2;
-  steps = plan_screen_change(scaled, large, {640, 480}, false, 4);
+  steps = plan_screen_change(scaled, large, {640, 480}, {std::nullopt, 4, false}, ManagerSeen::none);
   EXPECT_EQ(steps.new_scale, 4) << "its own scale again";
   EXPECT_FALSE(steps.say_scale);
-  steps = plan_screen_change(scaled, large, {640, 480}, false, 2);
+  steps = plan_screen_change(scaled, large, {640, 480}, {std::nullopt, 2, false}, ManagerSeen::gone);
   EXPECT_FALSE(steps.new_scale);
-  EXPECT_TRUE(steps.bring_on_screen);
-  steps = plan_screen_change(scaled, large, {640, 480}, true, 1);
+  EXPECT_TRUE(steps.bring_on_screen) << "the manager that placed it has gone";
+  steps = plan_screen_change(scaled, large, {640, 480}, {std::nullopt, 1, true}, ManagerSeen::none);
   EXPECT_EQ(steps.new_scale, 4) << "auto: the largest for its monitor";
   EXPECT_FALSE(steps.say_scale);
 }

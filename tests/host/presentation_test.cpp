@@ -43,8 +43,10 @@ TEST(ComputePlacement, Table) {
       {"integer, 2160p", integer, false, 3840, 2160, {640, 120, 3199, 2039, 4, 4, Letterbox::around, false}},
       {"integer, under 1280 x 960", integer, false, 1279, 1024, {319, 272, 958, 751, 1, 1, Letterbox::around, false}},
       {"integer, the frame's size", integer, false, 640, 480, {0, 0, 639, 479, 1, 1, Letterbox::none, false}},
-      // Smaller than the frame: still a whole scale of 1, centred, its edges beyond the window's.
-      {"integer, under the frame's size", integer, false, 320, 240, {-160, -120, 479, 359, 1, 1, Letterbox::around}},
+      // Smaller than the frame there is no whole scale: the aspect is kept, and all of the frame shows.
+      {"integer, under the frame's size: aspect kept", integer, false, 320, 240, {0, 0, 319, 239, 0.5f, 0.5f}},
+      {"integer, narrower than the frame", integer, false, 600, 800, {0, 175, 599, 624, 0.9375f, 0.9375f,
+                                                                      Letterbox::top_bottom}},
   };
 
   for (const auto& c : cases) {

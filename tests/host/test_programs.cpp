@@ -151,7 +151,7 @@ void run_ticking(Runtime& runtime) {
 
 std::string key_line(const TextValue& key) {
   std::string line = "key";
-  for (std::int32_t i = 0; i < key.length(); ++i) line += " " + std::to_string(key.byte(i));
+  for (std::int32_t i = 0; i < key.length(); ++i) line.append(" ").append(std::to_string(key.byte(i)));
   return line;
 }
 
@@ -163,7 +163,7 @@ std::string now_text() {
 
 std::string held_line(const std::vector<KeyCode>& held) {
   std::string line = "held";
-  for (const KeyCode code : held) line += " " + std::to_string(code);
+  for (const KeyCode code : held) line.append(" ").append(std::to_string(code));
   return line + " at " + now_text();
 }
 

@@ -117,7 +117,77 @@ void send_client_message(Display* display, Window destination, Window about, con
 
 // --- XServer ---------------------------------------------------------------------------------------
 
-XServer::XServer(const std::string& screen_size, bool make_default) {
+XServer::XServer(const std::string& screen_size, bool make_default)
+    : XServer({"Xvfb", "-displayfd", "3", "-noreset", "-nolisten", "tcp", "-screen", "0", screen_size}, "",
+              make_default) {}
+
+namespace {
+
+// Two outputs of different sizes, so that a window filling the wrong one cannot pass for one filling
+// the right one.
+constexpr const char* two_output_configuration = R"(Section "ServerFlags"
+  Option "AutoAddDevices" "false"
+  Option "AutoEnableDevices" "false"
+  Option "DontVTSwitch" "true"
+EndSection
+Section "Monitor"
+  Identifier "left"
+  Modeline "1920x1080" 148.5 1920 2008 2052 2200 1080 1084 1089 1125 +hsync +vsync
+  Option "PreferredMode" "1920x1080"
+EndSection
+Section "Monitor"
+  Identifier "right"
+  Modeline "1280x1024" 108.0 1280 1328 1440 1688 1024 1025 1028 1066 +hsync +vsync
+  Option "PreferredMode" "1280x1024"
+  Option "RightOf" "left"
+  Option "Enable" "true"
+EndSection
+Section "Device"
+  Identifier "dummy"
+  Driver "dummy"
+  VideoRam 256000
+  Option "Monitor-DUMMY0" "left"
+  Option "Monitor-DUMMY1" "right"
+EndSection
+Section "Screen"
+  Identifier "screen"
+  Device "dummy"
+  Monitor "left"
+  DefaultDepth 24
+  SubSection "Display"
+    Depth 24
+    Virtual 3840 1080
+  EndSubSection
+EndSection
+)";
+
+}  // namespace
+
+std::unique_ptr<XServer> XServer::two_outputs(std::string& why) {
+  if (geteuid() != 0) {
+    why = "Xorg on the dummy driver needs root";
+    return nullptr;
+  }
+  if (access("/usr/lib/xorg/modules/drivers/dummy_drv.so", R_OK) != 0) {
+    why = "the dummy video driver (xserver-xorg-video-dummy) is not installed";
+    return nullptr;
+  }
+  std::string files = "/tmp/election-test-" + std::to_string(getpid()) + "-XXXXXX";
+  if (mkdtemp(files.data()) == nullptr) fail("mkdtemp");
+  std::ofstream(files + "/xorg.conf") << two_output_configuration;
+  try {
+    return std::unique_ptr<XServer>(new XServer({"Xorg", "-config", files + "/xorg.conf", "-logfile", files + "/log",
+                                                 "-displayfd", "3", "-noreset", "-nolisten", "tcp", "-novtswitch",
+                                                 "-sharevts"},
+                                                files, false));
+  } catch (const std::runtime_error& error) {
+    why = error.what();
+    return nullptr;
+  }
+}
+
+XServer::XServer(const std::vector<std::string>& command, const std::string& files, bool make_default)
+    : files_(files) {
   int number_pipe[2];
   if (pipe2(number_pipe, O_CLOEXEC) != 0) fail("pipe");
   posix_spawn_file_actions_t actions;
@@ -125,7 +195,7 @@ XServer::XServer(const std::string& screen_size, bool make_default) {
   posix_spawn_file_actions_adddup2(&actions, number_pipe[1], 3);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_ = spawn({"Xvfb", "-displayfd", "3", "-noreset", "-nolisten", "tcp", "-screen", "0", screen_size}, {}, &actions);
+  pid_ = spawn(command, {}, &actions);
   posix_spawn_file_actions_destroy(&actions);
   close(number_pipe[1]);
   std::string number;
@@ -138,7 +208,14 @@ XServer::XServer(const std::string& screen_size, bool make_default) {
     number += c;
   }
   close(number_pipe[0]);
-  if (number.empty()) throw std::runtime_error("Xvfb did not start");
+  if (number.empty()) {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (!files_.empty()) std::filesystem::remove_all(files_);
+    throw std::runtime_error(command[0] + " did not start");
+  }
   display_name_ = ":" + number;
   if (make_default) setenv("DISPLAY", display_name_.c_str(), 1);
 }
@@ -162,22 +239,25 @@ Clock::time_point XServer::kill_now() {
 void XServer::hold(bool held) { kill(pid_, held ? SIGSTOP : SIGCONT); }
 
 XServer::~XServer() {
-  if (pid_ <= 0) return;
-  kill(pid_, SIGCONT);  // a server held answers nothing, not even the connection below
-  kill(pid_, SIGTERM);
-  // The server may take the signal on a thread other than its main loop's, which then sleeps until the
-  // next request: a connection wakes it. If it still lingers, it is killed.
-  if (Display* wake = XOpenDisplay(display_name_.c_str())) XCloseDisplay(wake);
-  const auto deadline = Clock::now() + 3s;
-  while (waitpid(pid_, nullptr, WNOHANG) == 0) {
-    if (Clock::now() >= deadline) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-      remove_server_files(display_name_);
-      return;
+  if (pid_ > 0) {
+    kill(pid_, SIGCONT);  // a server held answers nothing, not even the connection below
+    kill(pid_, SIGTERM);
+    // The server may take the signal on a thread other than its main loop's, which then sleeps until
+    // the next request: a connection wakes it. If it still lingers, it is killed.
+    if (Display* wake = XOpenDisplay(display_name_.c_str())) XCloseDisplay(wake);
+    const auto deadline = Clock::now() + 3s;
+    while (waitpid(pid_, nullptr, WNOHANG) == 0) {
+      if (Clock::now() >= deadline) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        remove_server_files(display_name_);
+        break;
+      }
+      std::this_thread::sleep_for(5ms);
     }
-    std::this_thread::sleep_for(5ms);
   }
+  std::error_code ignored;
+  if (!files_.empty()) std::filesystem::remove_all(files_, ignored);
 }
 
 // --- ChildProcess ----------------------------------------------------------------------------------

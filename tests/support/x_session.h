@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +32,11 @@ using Clock = std::chrono::steady_clock;
 class XServer {
  public:
   explicit XServer(const std::string& screen_size = "1920x1080x24", bool make_default = true);
+  // Xorg on Debian's dummy video driver, as a machine without a GPU runs it, with real RandR outputs
+  // that xrandr switches off and on: DUMMY0 of 1920 x 1080 at +0+0 and DUMMY1 of 1280 x 1024 at +1920+0,
+  // on a screen of at most 3840 x 1080. It takes no input device of the machine's. Xorg needs root:
+  // where it cannot start, none, and `why` says why.
+  static std::unique_ptr<XServer> two_outputs(std::string& why);
   ~XServer();
   XServer(const XServer&) = delete;
   XServer& operator=(const XServer&) = delete;
@@ -42,8 +48,10 @@ class XServer {
   void hold(bool held);
 
  private:
+  XServer(const std::vector<std::string>& command, const std::string& files, bool make_default);
   pid_t pid_ = -1;
   std::string display_name_;
+  std::string files_;  // the server's own files (Xorg's configuration and log), removed with it
 };
 
 // A child process with its standard input and output on pipes.
