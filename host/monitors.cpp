@@ -181,3 +181,21 @@ WindowStart plan_window_start(const ScreenLayout& layout, const std::optional<Sc
                          size_text(board.width, board.height) + "; full screen keeps the board's aspect instead");
   return start;
 }
+
+void watch_refill(RefillWatch& watch, const std::string& monitor, std::int64_t now_ms) {
+  watch = RefillWatch{monitor, now_ms + refill_look_after_ms, 0};
+}
+
+std::optional<std::size_t> look_at_refill(RefillWatch& watch, const ScreenArea& window,
+                                          const std::vector<Monitor>& monitors, std::int64_t now_ms) {
+  if (watch.look_at_ms < 0 || now_ms < watch.look_at_ms) return std::nullopt;
+  const auto found = std::find_if(monitors.begin(), monitors.end(),
+                                  [&watch](const Monitor& monitor) { return monitor.name == watch.monitor; });
+  if (found == monitors.end() || found->area == window || watch.asked_again >= refill_asked_again_at_most) {
+    watch.look_at_ms = -1;
+    return std::nullopt;
+  }
+  ++watch.asked_again;
+  watch.look_at_ms = now_ms + refill_look_after_ms;
+  return static_cast<std::size_t>(found - monitors.begin());
+}

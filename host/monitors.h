@@ -81,6 +81,25 @@ struct ScreenChangeSteps {
 ScreenChangeSteps plan_screen_change(const Presentation& presentation, const ScreenLayout& layout,
                                      ScreenPoint window_centre, const WindowChoices& choices, ManagerSeen manager);
 
+// A monitor filled again through a window manager, watched until the window covers it: the manager
+// handles the same change of the screen in its own time, and may leave a full-screen window where the
+// change found it, or at a size of its own.
+struct RefillWatch {
+  std::string monitor;       // the monitor's name
+  std::int64_t look_at_ms = -1;  // -1: nothing watched
+  std::int32_t asked_again = 0;
+};
+inline constexpr std::int64_t refill_look_after_ms = 500;  // the time a size request has
+inline constexpr std::int32_t refill_asked_again_at_most = 2;
+
+void watch_refill(RefillWatch& watch, const std::string& monitor, std::int64_t now_ms);
+
+// At the watch's moment: none while it is not due, or once the window covers the monitor, the monitor
+// has gone or the watch has asked enough (the watch ends then); else the monitor's number, to fill it
+// again with the state taken off first, and the watch looks again later.
+std::optional<std::size_t> look_at_refill(RefillWatch& watch, const ScreenArea& window,
+                                          const std::vector<Monitor>& monitors, std::int64_t now_ms);
+
 // What the window opens with, decided before it opens.
 struct WindowStart {
   std::int32_t scale = 1;                 // each board pixel this many window pixels square

@@ -108,7 +108,12 @@ std::optional<ScreenArea> read_work_area();
 // fits the window to the monitor again. True where the manager was asked, which gives the window its size back when
 // full screen ends. Leaving takes the state off; the window's size and place are given back by the caller where no
 // manager does.
-bool enter_full_screen(const ScreenArea& monitor, std::size_t monitor_index, std::size_t monitor_count);
+// refill: the screen has changed, and the manager is told the monitor again whatever their count.
+// again: the manager's full screen has been found to lie elsewhere after that (an output it filled has
+// gone): the state is taken off first, so that the window can be moved, and asked for again.
+enum class FullScreenAsk { first, refill, again };
+bool enter_full_screen(const ScreenArea& monitor, std::size_t monitor_index, std::size_t monitor_count,
+                       FullScreenAsk ask = FullScreenAsk::first);
 void leave_full_screen();
 
 // What has changed on the display since the window thread last asked.

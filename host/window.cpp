@@ -164,10 +164,31 @@ std::vector<Monitor> seen_monitors() {
   return {Monitor{"screen", ScreenArea{0, 0, place.screen_width, place.screen_height}, true}};
 }
 
+// A monitor filled again through the manager, until the window covers it.
+RefillWatch refill_watch;
+
 // Fills the monitor, through the manager where one runs and takes it, else alone.
-void fill_monitor(Presentation& presentation, const std::vector<Monitor>& monitors, std::size_t which) {
-  const bool by_manager = enter_full_screen(monitors[which].area, which, monitors.size());
+void fill_monitor(Presentation& presentation, const std::vector<Monitor>& monitors, std::size_t which,
+                  FullScreenAsk ask = FullScreenAsk::first) {
+  const bool by_manager = enter_full_screen(monitors[which].area, which, monitors.size(), ask);
   note_full_screen_filled(presentation, monitors[which].name, by_manager);
+}
+
+// A manager that left the window where the change found it is asked again, the state taken off first.
+void look_at_refill(Host& host) {
+  Presentation& presentation = host.presentation;
+  if (refill_watch.look_at_ms < 0) return;
+  if (presentation.fullscreen_mode == FullscreenMode::windowed) {
+    refill_watch.look_at_ms = -1;
+    return;
+  }
+  const std::int64_t now = steady_milliseconds();
+  if (now < refill_watch.look_at_ms) return;
+  const ProgramWindowPlace place = read_window_place();
+  const ScreenArea window{place.x, place.y, presentation.window_width, presentation.window_height};
+  const std::vector<Monitor> monitors = seen_monitors();
+  if (const std::optional<std::size_t> again = look_at_refill(refill_watch, window, monitors, now))
+    fill_monitor(presentation, monitors, *again, FullScreenAsk::again);
 }
 
 // Full screen on the monitor --monitor chose, else the one that holds the window's centre.
@@ -204,7 +225,10 @@ void follow_display_changes(Host& host) {
                          ScreenPoint{place.x + presentation.window_width / 2, place.y + presentation.window_height / 2},
                          window_choices(host), manager_seen);
   const std::vector<Monitor>& monitors = seen.layout->monitors;
-  if (steps.refill && *steps.refill < monitors.size()) fill_monitor(presentation, monitors, *steps.refill);
+  if (steps.refill && *steps.refill < monitors.size()) {
+    fill_monitor(presentation, monitors, *steps.refill, FullScreenAsk::refill);
+    if (presentation.full_screen_by_manager) watch_refill(refill_watch, monitors[*steps.refill].name, steady_milliseconds());
+  }
   if (steps.say_scale)
     say_scale_taken(WindowSize{seen.layout->width, seen.layout->height}, host.asked_scale, *steps.new_scale);
   if (steps.new_scale) {
@@ -429,6 +453,7 @@ void run_event_loop(Host& host) {
   for (;;) {
     deliver_other_keys();
     follow_display_changes(host);
+    look_at_refill(host);
     const std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
     if (host.saving_power || now >= next_redisplay) {
       if (!program_window_destroyed()) glutPostRedisplay();
@@ -453,6 +478,7 @@ void run_event_loop(Host& host) {
                    host.presentation, host.frames.latest_frame.load() != 0, turned_at)) {
       wake_at = *due;
     }
+    if (refill_watch.look_at_ms >= 0) wake_at = std::min(wake_at, refill_watch.look_at_ms);
     // A watchdog wants to hear of this thread even where nothing else wakes it.
     if (host.service.window_turn_at_most_ms > 0)
       wake_at = std::min(wake_at, turned_at + host.service.window_turn_at_most_ms);

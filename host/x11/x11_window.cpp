@@ -203,22 +203,32 @@ std::optional<ScreenArea> window_area() {
 
 }  // namespace
 
-bool enter_full_screen(const ScreenArea& monitor, std::size_t monitor_index, std::size_t monitor_count) {
+bool enter_full_screen(const ScreenArea& monitor, std::size_t monitor_index, std::size_t monitor_count,
+                       FullScreenAsk ask) {
+  const bool again = ask == FullScreenAsk::again;
   if (window_display == nullptr) return false;
   const Atom state = atom(window_display, "_NET_WM_STATE");
   const Atom full_screen = atom(window_display, "_NET_WM_STATE_FULLSCREEN");
   if (manager_supports(window_display, "_NET_WM_STATE_FULLSCREEN")) {
+    // A full-screen window is moved by no manager: where its full screen lies elsewhere, it is taken
+    // off, so that the window can go to the monitor, and asked for again there.
+    if (again) ask_for_state(false, "_NET_WM_STATE_FULLSCREEN");
     // A manager makes a window full screen on the monitor it is on: it goes there first, unless it is
     // wholly there already. Moved then, it would be restored to the moved place, which a manager that
     // keeps the frame's place (fluxbox) restores with its title bar inside the client's old place.
-    if (monitor_count > 1) {
+    if (monitor_count > 1 || again) {
       const std::optional<ScreenArea> now = window_area();
-      if (now && !lies_within(*now, monitor))
-        move_window(monitor.x + (monitor.width - now->width) / 2, monitor.y + (monitor.height - now->height) / 2);
+      if (now && (again || !lies_within(*now, monitor))) {
+        const std::int32_t width = (std::min)(now->width, monitor.width);
+        const std::int32_t height = (std::min)(now->height, monitor.height);
+        move_window(monitor.x + (monitor.width - width) / 2, monitor.y + (monitor.height - height) / 2);
+      }
     }
     ask_for_state(true, "_NET_WM_STATE_FULLSCREEN");
-    // The monitor's number in RandR's list, which is also its number as Xinerama counts them.
-    if (monitor_count > 1 && manager_supports(window_display, "_NET_WM_FULLSCREEN_MONITORS")) {
+    // The monitor's number in RandR's list, which is also its number as Xinerama counts them. Once the
+    // screen has changed, also where one monitor is left: the manager may still hold one that is gone.
+    if ((monitor_count > 1 || ask != FullScreenAsk::first) &&
+        manager_supports(window_display, "_NET_WM_FULLSCREEN_MONITORS")) {
       const auto head = static_cast<long>(monitor_index);
       send_to_manager(window_display, window, "_NET_WM_FULLSCREEN_MONITORS",
                       {head, head, head, head, 1});  // asked for by the application

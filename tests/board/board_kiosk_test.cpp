@@ -361,9 +361,11 @@ TEST_F(KioskBoard, OnTwoOutputsUnderAManagerTheCycleFillsTheWindowsMonitorAndCom
       ASSERT_NE(window, 0u);
       ASSERT_TRUE(client->wait_for_size(window, 640, 480));
       // Placed by now: the manager has dealt with what came before its answer (fluxbox answers only
-      // a state's change).
-      ASSERT_TRUE(client->sync_with_window_manager(2s) ||
-                  client->sync_with_window_manager_by_state(window, "_NET_WM_STATE_STICKY"));
+      // a state's change, and ./dev check-desktops names the state for a manager that answers no other).
+      const char* state = std::getenv("ELECTION_DESKTOP_SYNC_STATE");
+      ASSERT_TRUE(state != nullptr ? client->sync_with_window_manager_by_state(window, state)
+                  : c.name == "fluxbox" ? client->sync_with_window_manager_by_state(window, "_NET_WM_STATE_STICKY")
+                                        : client->sync_with_window_manager());
       const WindowGeometry place = client->geometry(window);
       alt_enter();
       for (int step = 0; step < 4; ++step) {
