@@ -296,7 +296,7 @@ void run_host(int argc, char** argv, ProgramMain program, const std::vector<std:
     host.runtime.flags.program_beat_ns.store(steady_nanoseconds());
   }
   // The keys already held; the key buffer starts empty.
-  capture_start_keys(host, read_start_keys());
+  capture_start_keys(KeyTargets{host.runtime, host.presentation, host.frames.cache}, read_start_keys());
   empty_key_buffer(host.runtime.keys);
   // The program thread draws before the window exists; the frame thread follows it.
   program_main = program;

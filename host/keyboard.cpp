@@ -1,6 +1,5 @@
 #include "host/keyboard.h"
 
-#include "host/host.h"
 #include "host/presentation.h"
 
 namespace {
@@ -27,7 +26,7 @@ constexpr KeyCode held_as(KeyCode code) { return code == 0 ? held_character_zero
 
 }  // namespace
 
-void key_down(Host& host, KeyCode code) {
+void key_down(KeyTargets host, KeyCode code) {
   Runtime& runtime = host.runtime;
   HostFlags& flags = runtime.flags;
   hold_key(runtime.held_keys, held_as(code));
@@ -42,7 +41,7 @@ void key_down(Host& host, KeyCode code) {
   }
   if (pause_or_resume(flags, code, held)) return;
   if (code == key_enter && held.alt) {
-    cycle_fullscreen(host.presentation, host.frames.cache);
+    cycle_fullscreen(host.presentation, host.cache);
     wake(flags.frame_wake);  // for the frame it asks for
     return;
   }
@@ -50,16 +49,16 @@ void key_down(Host& host, KeyCode code) {
     wake(flags.program_wake);
 }
 
-void key_up(Host& host, KeyCode code) { release_key(host.runtime.held_keys, held_as(code)); }
+void key_up(KeyTargets host, KeyCode code) { release_key(host.runtime.held_keys, held_as(code)); }
 
-void key_event(Host& host, KeyCode code, bool press) {
+void key_event(KeyTargets host, KeyCode code, bool press) {
   if (press)
     key_down(host, code);
   else
     key_up(host, code);
 }
 
-void on_char_key(Host& host, unsigned char character, int modifiers, bool press) {
+void on_char_key(KeyTargets host, unsigned char character, int modifiers, bool press) {
   int c = character;
   if ((modifiers & modifier_ctrl) != 0) {
     if (c == 10)
@@ -117,12 +116,12 @@ void follow_lock(HeldKeys& held, HostFlags& flags, KeyCode code, bool on) {
 
 }  // namespace
 
-void on_special_key(Host& host, int key, bool press) {
+void on_special_key(KeyTargets host, int key, bool press) {
   const KeyCode code = special_key_code(key);
   if (code >= 0) key_event(host, code, press);
 }
 
-void capture_start_keys(Host& host, const StartKeys& keys) {
+void capture_start_keys(KeyTargets host, const StartKeys& keys) {
   if (keys.locks.scroll_lock_on) hold_key(host.runtime.held_keys, held_scroll_lock_on);
   if (keys.scroll_lock_down) key_down(host, key_scroll_lock);
   const ModifierKeys& modifiers = keys.modifiers;

@@ -2,16 +2,25 @@
 // Key events into key codes, and key codes into the host's own actions or key buffer entries: the
 // toolkit's key callbacks, the keys held at start-up, and the lock keys' changes.
 //
-// Threads: every entry point that takes the Host runs on the window thread, which alone may add to
-// the key buffer and step the full-screen cycle. The frame thread's lock changes come through
+// Threads: every entry point that takes the key targets runs on the window thread, which alone may add
+// to the key buffer and step the full-screen cycle. The frame thread's lock changes come through
 // sync_lock_keys, which is given only the keys held and the flags.
 
 #include "core/host_flags.h"
+#include "host/frames.h"
 #include "host/platform.h"
+#include "host/presentation.h"
 #include "runtime/held_keys.h"
 #include "runtime/key_codes.h"
+#include "runtime/runtime.h"
 
-struct Host;
+// What the keys reach: the program's runtime (its flags, keys held and key buffer), and the full-screen
+// cycle with the frame cache it asks a new frame of.
+struct KeyTargets {
+  Runtime& runtime;
+  Presentation& presentation;
+  FrameCache& cache;
+};
 
 // The toolkit's modifier bits as the character callback is given them.
 inline constexpr int modifier_shift = 1;
@@ -44,24 +53,24 @@ inline constexpr int right_alt = 117;
 // Window thread. A press: Break and Alt+F4 end the program, Pause (or Num Lock switched on with Ctrl
 // held) holds it, the next key ends the hold and does nothing else, Alt+Enter steps through the
 // full-screen modes, and every other key makes its key buffer entry, or none.
-void key_down(Host& host, KeyCode code);
+void key_down(KeyTargets host, KeyCode code);
 
 // Window thread. A release: the key is no longer held.
-void key_up(Host& host, KeyCode code);
+void key_up(KeyTargets host, KeyCode code);
 // Window thread. key_down for a press, key_up for a release.
-void key_event(Host& host, KeyCode code, bool press);
+void key_event(KeyTargets host, KeyCode code, bool press);
 
 // Window thread. The character callback: the character with Shift and the layout applied, and the
 // toolkit's modifiers. A letter typed with Ctrl arrives as its control code and is turned back into
 // the letter here.
-void on_char_key(Host& host, unsigned char character, int modifiers, bool press);
+void on_char_key(KeyTargets host, unsigned char character, int modifiers, bool press);
 // Window thread. The special-key callback: function keys, the cursor block and the six modifier keys
 // by the toolkit's numbers; other numbers are ignored.
-void on_special_key(Host& host, int key, bool press);
+void on_special_key(KeyTargets host, int key, bool press);
 
 // Window thread, at start-up: the keys already held, in the order Scroll Lock on, Scroll Lock down,
 // left and right Shift, Ctrl and Alt, Caps Lock on, Num Lock on.
-void capture_start_keys(Host& host, const StartKeys& keys);
+void capture_start_keys(KeyTargets host, const StartKeys& keys);
 
 // Frame thread, every second frame pass: each lock whose state differs from the keys held changes
 // them. A lock is held while it is on, not while its key is down. Caps Lock or Num Lock switched on

@@ -66,7 +66,11 @@ static_assert(GLUT_KEY_SHIFT_L == toolkit_key::left_shift && GLUT_KEY_SHIFT_R ==
               GLUT_KEY_CTRL_L == toolkit_key::left_ctrl && GLUT_KEY_CTRL_R == toolkit_key::right_ctrl &&
               GLUT_KEY_ALT_L == toolkit_key::left_alt && GLUT_KEY_ALT_R == toolkit_key::right_alt);
 
-void watched_key(KeyCode code, bool press) { key_event(*window_host, code, press); }
+KeyTargets key_targets() {
+  return KeyTargets{window_host->runtime, window_host->presentation, window_host->frames.cache};
+}
+
+void watched_key(KeyCode code, bool press) { key_event(key_targets(), code, press); }
 
 void match_modifiers(const ModifierState& state) { match_modifier_state(window_host->runtime.held_keys, state); }
 
@@ -86,22 +90,22 @@ int toolkit_modifiers() {
 }
 
 void on_char_down(unsigned char character, int, int) {
-  on_char_key(*window_host, character, toolkit_modifiers(), true);
+  on_char_key(key_targets(), character, toolkit_modifiers(), true);
   deliver_other_keys();
 }
 void on_char_up(unsigned char character, int, int) {
   deliver_other_keys();
-  on_char_key(*window_host, character, toolkit_modifiers(), false);
+  on_char_key(key_targets(), character, toolkit_modifiers(), false);
 }
 void on_special_down(int key, int, int) {
   toolkit_modifiers();
-  on_special_key(*window_host, key, true);
+  on_special_key(key_targets(), key, true);
   deliver_other_keys();
 }
 void on_special_up(int key, int, int) {
   deliver_other_keys();
   toolkit_modifiers();
-  on_special_key(*window_host, key, false);
+  on_special_key(key_targets(), key, false);
 }
 
 void on_window_reshape(int width, int height) { note_window_reshape(window_host->presentation, width, height); }

@@ -10,9 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "host/host.h"
 
 namespace {
+
+// What the keys reach, and nothing else of the host.
+struct KeyWorld {
+  Runtime runtime;
+  Presentation presentation;
+  FrameCache cache;
+  operator KeyTargets() { return KeyTargets{runtime, presentation, cache}; }
+};
+
 
 namespace key = toolkit_key;
 
@@ -27,7 +35,7 @@ KeyEvent up(KeyCode code) { return {KeyEvent::up, code}; }
 KeyEvent typed(int character, int modifiers = 0) { return {KeyEvent::character, character, modifiers}; }
 KeyEvent special(int key) { return {KeyEvent::special, key}; }
 
-void deliver(Host& host, const KeyEvent& event) {
+void deliver(KeyTargets host, const KeyEvent& event) {
   switch (event.kind) {
     case KeyEvent::down:
       key_down(host, event.value);
@@ -51,7 +59,7 @@ std::string bytes(std::initializer_list<int> values) {
 }
 
 // Every key the program thread would take, in order.
-std::vector<std::string> poll_all(Host& host) {
+std::vector<std::string> poll_all(KeyTargets host) {
   std::vector<std::string> keys;
   for (TextValue key = poll_key(host.runtime); !key.empty(); key = poll_key(host.runtime)) keys.push_back(key.bytes);
   return keys;
@@ -150,7 +158,7 @@ TEST(KeyDown, TurnsKeysIntoEntriesAndTheHostsOwnActions) {
   };
   for (const KeyCase& test : cases) {
     SCOPED_TRACE(test.name);
-    auto host = std::make_unique<Host>();
+    auto host = std::make_unique<KeyWorld>();
     for (const KeyEvent& event : test.events) deliver(*host, event);
     EXPECT_EQ(poll_all(*host), test.keys);
     EXPECT_EQ((host->runtime.flags.paused.load() & 1) != 0, test.paused);
@@ -159,12 +167,12 @@ TEST(KeyDown, TurnsKeysIntoEntriesAndTheHostsOwnActions) {
     }
     EXPECT_EQ(host->runtime.flags.exit_requested.load() != 0, test.exit_requested);
     EXPECT_EQ(host->presentation.fullscreen_request, test.fullscreen_request);
-    EXPECT_EQ(host->frames.cache.force_rebuild.load() != 0, test.fullscreen_request.has_value());
+    EXPECT_EQ(host->cache.force_rebuild.load() != 0, test.fullscreen_request.has_value());
   }
 }
 
 TEST(KeyDown, KeepsTheKeysHeldInTheOrderTheyCameWithoutRepeats) {
-  auto host = std::make_unique<Host>();
+  auto host = std::make_unique<KeyWorld>();
   for (const KeyEvent& event :
        {special(key::left_shift), typed('A'), special(key::left_shift), down(0), special(key::left_alt)})
     deliver(*host, event);
@@ -178,7 +186,7 @@ TEST(KeyDown, KeepsTheKeysHeldInTheOrderTheyCameWithoutRepeats) {
 }
 
 TEST(StartKeys, AreTakenInTheirOrderAndCtrlWithNumLockOnPauses) {
-  auto host = std::make_unique<Host>();
+  auto host = std::make_unique<KeyWorld>();
   StartKeys keys;
   keys.scroll_lock_down = true;
   keys.modifiers = ModifierKeys{true, true, true, true, true, true};
@@ -189,7 +197,7 @@ TEST(StartKeys, AreTakenInTheirOrderAndCtrlWithNumLockOnPauses) {
                                   key_right_ctrl, key_left_alt, key_right_alt, key_caps_lock, key_num_lock}));
   EXPECT_NE(host->runtime.flags.paused.load() & 1, 0);
 
-  auto plain = std::make_unique<Host>();
+  auto plain = std::make_unique<KeyWorld>();
   capture_start_keys(*plain, StartKeys{});
   EXPECT_TRUE(held_key_list(plain->runtime.held_keys).empty());
   EXPECT_EQ(plain->runtime.flags.paused.load(), 0);
@@ -230,7 +238,7 @@ TEST(LockKeys, BeginAPauseWithCtrlAndNumLockAndEndOneWhenSwitchedOn) {
 // just after the key's first step on the pause's bits. A pause begun after the hold was taken must
 // stay; taking and clearing in two steps would wipe it out.
 TEST(LockKeys, APauseBegunAsAKeyEndsTheHoldStays) {
-  auto host = std::make_unique<Host>();
+  auto host = std::make_unique<KeyWorld>();
   HeldKeys lock_pass_keys;
   hold_key(lock_pass_keys, key_left_ctrl);
   static HeldKeys* frame_thread_keys = nullptr;
@@ -274,7 +282,7 @@ TEST(HeldModifiers, FollowTheStateAKeyEventFoundThemIn) {
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
-    auto host = std::make_unique<Host>();
+    auto host = std::make_unique<KeyWorld>();
     for (const KeyCode code : test.held_before) hold_key(host->runtime.held_keys, code);
     host->runtime.flags.paused.store(1);
     HeldKeys& held = host->runtime.held_keys;
@@ -285,7 +293,7 @@ TEST(HeldModifiers, FollowTheStateAKeyEventFoundThemIn) {
 }
 
 TEST(KeyBufferEntries, AreTakenOnlyWhileNoErrorIsPending) {
-  auto host = std::make_unique<Host>();
+  auto host = std::make_unique<KeyWorld>();
   on_char_key(*host, 'x', 0, true);
   raise_error(host->runtime.flags, error_illegal_function_call);
   EXPECT_TRUE(poll_key(host->runtime).empty());

@@ -139,4 +139,77 @@ TEST(Monitors, AChangedDisplayIsFilledAgainOrFitWithTheScaleThatStillFits) {
   EXPECT_FALSE(steps.say_scale);
 }
 
+// A refill through a manager is looked at after the time a size request has: asked again, the state
+// taken off first, while the window does not cover the monitor, at most twice; the watch ends once it
+// does, or the monitor has gone.
+TEST(Monitors, ARefillThroughAManagerIsAskedAgainUntilTheWindowCoversTheMonitor) {
+  RefillWatch watch;
+  EXPECT_EQ(look_at_refill(watch, {}, two, 0), std::nullopt) << "nothing watched";
+  watch_refill(watch, "right", 1000);
+  const ScreenArea elsewhere{1845, 309, 640, 480};
+  EXPECT_EQ(look_at_refill(watch, elsewhere, two, 1499), std::nullopt) << "not due";
+  EXPECT_EQ(look_at_refill(watch, elsewhere, two, 1500), 1u);
+  EXPECT_EQ(look_at_refill(watch, elsewhere, two, 1999), std::nullopt);
+  EXPECT_EQ(look_at_refill(watch, elsewhere, two, 2000), 1u);
+  EXPECT_EQ(look_at_refill(watch, elsewhere, two, 2500), std::nullopt) << "asked enough";
+  EXPECT_EQ(watch.look_at_ms, -1);
+
+  watch_refill(watch, "right", 0);
+  EXPECT_EQ(look_at_refill(watch, two[1].area, two, 500), std::nullopt) << "it covers the monitor";
+  EXPECT_EQ(watch.look_at_ms, -1);
+  watch_refill(watch, "right", 0);
+  EXPECT_EQ(look_at_refill(watch, elsewhere, {two[0]}, 500), std::nullopt) << "the monitor has gone";
+  EXPECT_EQ(watch.look_at_ms, -1);
+}
+
+// The start's choices: the opening monitor, the scale, where it opens, and the lines that say what was
+// not kept.
+TEST(Monitors, TheWindowsStartIsPlannedFromTheChoicesAndTheScreen) {
+  const ScreenLayout wide{3200, 1080, two};
+  const ScreenLayout small{600, 400, {{"screen", {0, 0, 600, 400}, true}}};
+  struct Case {
+    const char* name;
+    ScreenLayout layout;
+    std::optional<ScreenArea> work_area;
+    WindowChoices choices;
+    std::optional<AskedPlace> asked;
+    std::optional<FullscreenMode> mode;
+    std::int32_t scale;
+    std::optional<ScreenPoint> position;
+    std::vector<std::string> said;
+  };
+  const Case cases[] = {
+      {"nothing asked", wide, std::nullopt, {}, std::nullopt, std::nullopt, 1, std::nullopt, {}},
+      {"a monitor by name", wide, std::nullopt, {"right", 1, false}, std::nullopt, std::nullopt, 1,
+       ScreenPoint{2240, 272}, {}},
+      {"a monitor by number, scale 2", wide, std::nullopt, {"0", 2, false}, std::nullopt, std::nullopt, 2,
+       ScreenPoint{320, 60}, {}},
+      {"auto on the primary, less the panel", wide, ScreenArea{0, 30, 3200, 1050}, {std::nullopt, 1, true},
+       std::nullopt, std::nullopt, 2, std::nullopt, {}},
+      {"auto where -geometry asks", wide, std::nullopt, {std::nullopt, 1, true}, AskedPlace{100, 100},
+       std::nullopt, 2, std::nullopt, {}},
+      {"too large a scale", wide, std::nullopt, {std::nullopt, 3, false}, std::nullopt, std::nullopt, 2,
+       std::nullopt, {"the screen of 3200 x 1080 is too small for --scale 3; the window takes scale 2"}},
+      {"auto on a small screen", small, std::nullopt, {std::nullopt, 1, true}, std::nullopt, std::nullopt, 1,
+       std::nullopt,
+       {"--scale auto: the room of 600 x 400 on monitor \"screen\" is smaller than the board's 640 x 480; the "
+        "window takes scale 1"}},
+      {"integer on a small screen", small, std::nullopt, {}, std::nullopt, FullscreenMode::integer, 1, std::nullopt,
+       {"--full-screen=integer: monitor \"screen\" of 600 x 400 is smaller than the board's 640 x 480; full "
+        "screen keeps the board's aspect instead"}},
+      {"integer on a large one", wide, std::nullopt, {}, std::nullopt, FullscreenMode::integer, 1, std::nullopt, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const WindowStart start = plan_window_start(c.layout, c.work_area, c.choices, c.asked, c.mode);
+    EXPECT_EQ(start.scale, c.scale);
+    EXPECT_EQ(start.position, c.position);
+    EXPECT_EQ(start.said, c.said);
+    // A window opened on a monitor chosen keeps to that place.
+    const std::optional<AskedPlace> kept =
+        c.position ? std::optional<AskedPlace>(AskedPlace{c.position->x, c.position->y, false, false}) : c.asked;
+    EXPECT_EQ(start.asked_place, kept);
+  }
+}
+
 }  // namespace
