@@ -111,8 +111,8 @@ void run_watchdog(Host& host) {
     signs.now = steady_nanoseconds();
     signs.window_turn = host.service.window_turn_ns.load();
     signs.program_beat = flags.program_beat_ns.load();
-    signs.program_waiting = host.runtime.rest.resting.load() != 0 || flags.program_waiting.load() != 0 ||
-                            flags.report_open.load() != 0;
+    signs.program_waiting =
+        host.runtime.rest.resting.load() != 0 || flags.program_waiting.load() != 0 || flags.report_open.load() != 0;
     if (!signs.program_waiting) flags.event_pending.store(1);
     const std::lock_guard telling(host.service.telling);
     if (host.service.ended) return;

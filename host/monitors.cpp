@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <limits>
 
-
 ScreenLayout cut_to_screen(ScreenLayout layout) {
   const ScreenArea screen{0, 0, layout.width, layout.height};
   std::vector<Monitor> kept;

@@ -85,7 +85,7 @@ ScreenChangeSteps plan_screen_change(const Presentation& presentation, const Scr
 // handles the same change of the screen in its own time, and may leave a full-screen window where the
 // change found it, or at a size of its own.
 struct RefillWatch {
-  std::string monitor;       // the monitor's name
+  std::string monitor;           // the monitor's name
   std::int64_t look_at_ms = -1;  // -1: nothing watched
   std::int32_t asked_again = 0;
 };

@@ -7,6 +7,8 @@
 #include <GL/freeglut.h>
 #include <GL/glu.h>
 // clang-format on
+#include "host/window.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,7 +25,6 @@
 #include "host/platform.h"
 #include "host/presentation.h"
 #include "host/service_manager.h"
-#include "host/window.h"
 #include "runtime/checkpoint.h"
 #include "runtime/message_box.h"
 
@@ -146,7 +147,9 @@ void say_scale_taken(WindowSize screen, std::int32_t asked, std::int32_t taken) 
                program_name, screen.width, screen.height, asked, taken);
 }
 
-WindowChoices window_choices(const Host& host) { return WindowChoices{host.monitor, host.asked_scale, host.scale_auto}; }
+WindowChoices window_choices(const Host& host) {
+  return WindowChoices{host.monitor, host.asked_scale, host.scale_auto};
+}
 
 // The display as the window last looked at it. Changes are heard as they happen on a connection of
 // their own (the screen's outputs, a manager's coming and going); monitors set by hand come with no
@@ -223,7 +226,9 @@ void follow_display_changes(Host& host) {
   seen.manager = manager;
   Presentation& presentation = host.presentation;
   const ProgramWindowPlace place = read_window_place();
-  const ManagerSeen manager_seen = manager ? ManagerSeen::running : manager_changed ? ManagerSeen::gone : ManagerSeen::none;
+  const ManagerSeen manager_seen = manager           ? ManagerSeen::running
+                                   : manager_changed ? ManagerSeen::gone
+                                                     : ManagerSeen::none;
   const ScreenChangeSteps steps =
       plan_screen_change(presentation, *seen.layout,
                          ScreenPoint{place.x + presentation.window_width / 2, place.y + presentation.window_height / 2},
@@ -231,7 +236,8 @@ void follow_display_changes(Host& host) {
   const std::vector<Monitor>& monitors = seen.layout->monitors;
   if (steps.refill && *steps.refill < monitors.size()) {
     fill_monitor(presentation, monitors, *steps.refill, FullScreenAsk::refill);
-    if (presentation.full_screen_by_manager) watch_refill(refill_watch, monitors[*steps.refill].name, steady_milliseconds());
+    if (presentation.full_screen_by_manager)
+      watch_refill(refill_watch, monitors[*steps.refill].name, steady_milliseconds());
   }
   if (steps.say_scale)
     say_scale_taken(WindowSize{seen.layout->width, seen.layout->height}, host.asked_scale, *steps.new_scale);
@@ -478,8 +484,8 @@ void run_event_loop(Host& host) {
     if (!host.saving_power) {
       const auto redisplay_at = std::chrono::ceil<std::chrono::milliseconds>(next_redisplay.time_since_epoch());
       wake_at = static_cast<std::int64_t>(redisplay_at.count());
-    } else if (const std::optional<std::int64_t> due = next_presentation_due(
-                   host.presentation, host.frames.latest_frame.load() != 0, turned_at)) {
+    } else if (const std::optional<std::int64_t> due =
+                   next_presentation_due(host.presentation, host.frames.latest_frame.load() != 0, turned_at)) {
       wake_at = *due;
     }
     if (refill_watch.look_at_ms >= 0) wake_at = std::min(wake_at, refill_watch.look_at_ms);
@@ -510,9 +516,8 @@ void run_window(Host& host, int argc, char** argv) {
     const ScreenArea screen{0, 0, glutGet(GLUT_SCREEN_WIDTH), glutGet(GLUT_SCREEN_HEIGHT)};
     seen.layout = ScreenLayout{screen.width, screen.height, {Monitor{"screen", screen, true}}};
   }
-  const WindowStart start =
-      plan_window_start(*seen.layout, seen.manager ? read_work_area() : std::nullopt, window_choices(host),
-                        host.asked_place, presentation.fullscreen_request);
+  const WindowStart start = plan_window_start(*seen.layout, seen.manager ? read_work_area() : std::nullopt,
+                                              window_choices(host), host.asked_place, presentation.fullscreen_request);
   for (const std::string& line : start.said) std::fprintf(stderr, "%s: %s\n", program_name, line.c_str());
   if (start.scale != presentation.window_scale) set_window_scale(presentation, start.scale);
   host.asked_place = start.asked_place;

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -54,6 +54,21 @@ int seconds_of_day(const std::string& time) {
   int hours = 0, minutes = 0, seconds = 0;
   if (std::sscanf(time.c_str(), "%d:%d:%d", &hours, &minutes, &seconds) != 3) return -1;
   return hours * 3600 + minutes * 60 + seconds;
+}
+
+// A window manager a test runs the board under: its name and its command, none for no manager.
+struct ManagerCase {
+  std::string name;
+  std::vector<std::string> manager;
+};
+
+// The test's own managers, or the one ELECTION_DESKTOP_COMMAND starts (./dev check-desktops names
+// each of its managers so).
+std::vector<ManagerCase> managers_or_the_desktops(std::vector<ManagerCase> own) {
+  if (const char* command = std::getenv("ELECTION_DESKTOP_COMMAND"); command != nullptr && *command != '\0')
+    return {{std::getenv("ELECTION_DESKTOP") != nullptr ? std::getenv("ELECTION_DESKTOP") : command,
+             {"sh", "-c", std::string("exec ") + command}}};
+  return own;
 }
 
 // An X server of its own at `size`, with no window manager unless a test starts one, and the boards a
@@ -176,18 +191,11 @@ TEST_F(KioskBoard, OnTwoMonitorsAManagerIsAskedToFillTheMonitorChosen) {
   serve("3840x1080");
   two_monitors();
   ManagerHome home;
-  struct Case {
-    std::string name;
-    std::vector<std::string> manager;
-  };
-  std::vector<Case> cases = {
+  const std::vector<ManagerCase> cases = managers_or_the_desktops({
       {"openbox", {"openbox", "--sm-disable"}},
       {"i3", {"i3", "-c", home.path() + "/i3.conf"}},
-  };
-  if (const char* command = std::getenv("ELECTION_DESKTOP_COMMAND"); command != nullptr && *command != '\0')
-    cases = {{std::getenv("ELECTION_DESKTOP") != nullptr ? std::getenv("ELECTION_DESKTOP") : command,
-              {"sh", "-c", std::string("exec ") + command}}};
-  for (const Case& c : cases) {
+  });
+  for (const ManagerCase& c : cases) {
     SCOPED_TRACE(c.name);
     auto manager =
         std::make_unique<ChildProcess>(c.manager, home.environment({"DISPLAY=" + server->display_name()}), "", true);
@@ -300,14 +308,8 @@ TEST_F(KioskBoard, OnTwoOutputsOneSwitchedOffIsLeftForTheOtherAndFilledAgainWhen
   std::string why;
   if (!serve_two_outputs(why)) GTEST_SKIP() << why;
   ManagerHome home;
-  struct Case {
-    std::string name;
-    std::vector<std::string> manager;
-  };
-  std::vector<Case> cases = {{"no manager", {}}, {"openbox", {"openbox", "--sm-disable"}}};
-  if (const char* command = std::getenv("ELECTION_DESKTOP_COMMAND"); command != nullptr && *command != '\0')
-    cases = {{std::getenv("ELECTION_DESKTOP") != nullptr ? std::getenv("ELECTION_DESKTOP") : command,
-              {"sh", "-c", std::string("exec ") + command}}};
+  const std::vector<ManagerCase> cases =
+      managers_or_the_desktops({{"no manager", {}}, {"openbox", {"openbox", "--sm-disable"}}});
   // The aspect-kept picture: black bars beside it on the wide output, above and below on the other.
   const auto fills_left = [](const Image& image) {
     return image.width == 1920 && image.at(239, 540) == 0 && image.at(240, 540) == white;
@@ -315,7 +317,7 @@ TEST_F(KioskBoard, OnTwoOutputsOneSwitchedOffIsLeftForTheOtherAndFilledAgainWhen
   const auto fills_right = [](const Image& image) {
     return image.width == 1280 && image.at(0, 31) == 0 && image.at(0, 512) == white;
   };
-  for (const Case& c : cases) {
+  for (const ManagerCase& c : cases) {
     SCOPED_TRACE(c.name);
     auto manager = start_manager(c.manager, home);
     start({"--full-screen", "--monitor", "DUMMY1"});
@@ -343,15 +345,9 @@ TEST_F(KioskBoard, OnTwoOutputsUnderAManagerTheCycleFillsTheWindowsMonitorAndCom
   std::string why;
   if (!serve_two_outputs(why)) GTEST_SKIP() << why;
   ManagerHome home;
-  struct Case {
-    std::string name;
-    std::vector<std::string> manager;
-  };
-  std::vector<Case> cases = {{"openbox", {"openbox", "--sm-disable"}}, {"fluxbox", {"fluxbox"}}};
-  if (const char* command = std::getenv("ELECTION_DESKTOP_COMMAND"); command != nullptr && *command != '\0')
-    cases = {{std::getenv("ELECTION_DESKTOP") != nullptr ? std::getenv("ELECTION_DESKTOP") : command,
-              {"sh", "-c", std::string("exec ") + command}}};
-  for (const Case& c : cases) {
+  const std::vector<ManagerCase> cases =
+      managers_or_the_desktops({{"openbox", {"openbox", "--sm-disable"}}, {"fluxbox", {"fluxbox"}}});
+  for (const ManagerCase& c : cases) {
     SCOPED_TRACE(c.name);
     auto manager = start_manager(c.manager, home);
     for (const char* monitor : {"DUMMY1", "0"}) {
@@ -363,7 +359,7 @@ TEST_F(KioskBoard, OnTwoOutputsUnderAManagerTheCycleFillsTheWindowsMonitorAndCom
       // Placed by now: the manager has dealt with what came before its answer (fluxbox answers only
       // a state's change, and ./dev check-desktops names the state for a manager that answers no other).
       const char* state = std::getenv("ELECTION_DESKTOP_SYNC_STATE");
-      ASSERT_TRUE(state != nullptr ? client->sync_with_window_manager_by_state(window, state)
+      ASSERT_TRUE(state != nullptr      ? client->sync_with_window_manager_by_state(window, state)
                   : c.name == "fluxbox" ? client->sync_with_window_manager_by_state(window, "_NET_WM_STATE_STICKY")
                                         : client->sync_with_window_manager());
       const WindowGeometry place = client->geometry(window);

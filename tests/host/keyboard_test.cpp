@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-
 namespace {
 
 // What the keys reach, and nothing else of the host.
@@ -20,7 +19,6 @@ struct KeyWorld {
   FrameCache cache;
   operator KeyTargets() { return KeyTargets{runtime, presentation, cache}; }
 };
-
 
 namespace key = toolkit_key;
 

@@ -45,8 +45,12 @@ TEST(ComputePlacement, Table) {
       {"integer, the frame's size", integer, false, 640, 480, {0, 0, 639, 479, 1, 1, Letterbox::none, false}},
       // Smaller than the frame there is no whole scale: the aspect is kept, and all of the frame shows.
       {"integer, under the frame's size: aspect kept", integer, false, 320, 240, {0, 0, 319, 239, 0.5f, 0.5f}},
-      {"integer, narrower than the frame", integer, false, 600, 800, {0, 175, 599, 624, 0.9375f, 0.9375f,
-                                                                      Letterbox::top_bottom}},
+      {"integer, narrower than the frame",
+       integer,
+       false,
+       600,
+       800,
+       {0, 175, 599, 624, 0.9375f, 0.9375f, Letterbox::top_bottom}},
   };
 
   for (const auto& c : cases) {

@@ -176,18 +176,17 @@ std::unique_ptr<XServer> XServer::two_outputs(std::string& why) {
   if (mkdtemp(files.data()) == nullptr) fail("mkdtemp");
   std::ofstream(files + "/xorg.conf") << two_output_configuration;
   try {
-    return std::unique_ptr<XServer>(new XServer({"Xorg", "-config", files + "/xorg.conf", "-logfile", files + "/log",
-                                                 "-displayfd", "3", "-noreset", "-nolisten", "tcp", "-novtswitch",
-                                                 "-sharevts"},
-                                                files, false));
+    return std::unique_ptr<XServer>(
+        new XServer({"Xorg", "-config", files + "/xorg.conf", "-logfile", files + "/log", "-displayfd", "3", "-noreset",
+                     "-nolisten", "tcp", "-novtswitch", "-sharevts"},
+                    files, false));
   } catch (const std::runtime_error& error) {
     why = error.what();
     return nullptr;
   }
 }
 
-XServer::XServer(const std::vector<std::string>& command, const std::string& files, bool make_default)
-    : files_(files) {
+XServer::XServer(const std::vector<std::string>& command, const std::string& files, bool make_default) : files_(files) {
   int number_pipe[2];
   if (pipe2(number_pipe, O_CLOEXEC) != 0) fail("pipe");
   posix_spawn_file_actions_t actions;
