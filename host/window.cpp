@@ -492,7 +492,10 @@ void run_event_loop(Host& host) {
     // A watchdog wants to hear of this thread even where nothing else wakes it.
     if (host.service.window_turn_at_most_ms > 0)
       wake_at = std::min(wake_at, turned_at + host.service.window_turn_at_most_ms);
-    wait_for_window_work(host.window_wake, steady_time_at_ms(wake_at));
+    // Nothing of its own to wake for: only an event or a wake-up ends the wait.
+    const bool no_deadline = wake_at == std::numeric_limits<std::int64_t>::max();
+    wait_for_window_work(host.window_wake,
+                         no_deadline ? std::chrono::steady_clock::time_point::max() : steady_time_at_ms(wake_at));
     take_wake_ups(host.window_wake);
   }
 }
