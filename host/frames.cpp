@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "host/frame_conversion.h"
+#include "host/timings.h"
 #include "runtime/message_box.h"
 
 namespace {
@@ -116,11 +117,13 @@ void grant_surface_change(Screen& screen) {
 }
 
 FramePassPlan plan_frame_pass(const FramePassView& view) {
+  constexpr std::int64_t frame_pace = timings::in_ns(timings::frame_pace);
+  constexpr std::int64_t awake_without_rest = timings::in_ns(timings::awake_without_rest);
   FramePassPlan plan;
-  const std::int64_t paced = view.last_build == 0 ? view.now : view.last_build + frame_pass_pace_ns;
+  const std::int64_t paced = view.last_build == 0 ? view.now : view.last_build + frame_pace;
   const bool rest_unbuilt = view.rests != view.rests_built || view.rebuild_asked;
   // At the longest a second: a program that woke unseen and never rests again is found that way.
-  plan.sleep_until = view.now + awake_without_rest_ns;
+  plan.sleep_until = view.now + awake_without_rest;
   if (view.resting) {
     if (!rest_unbuilt) return plan;
     if (view.now >= paced) {
@@ -133,14 +136,14 @@ FramePassPlan plan_frame_pass(const FramePassView& view) {
   // Held by the Pause key at the end of a statement: its first rest after the pause wakes the frame thread.
   if (view.paused) return plan;
   // Awake: the next rest wakes the frame thread, unless the program keeps drawing without one.
-  const std::int64_t long_awake = view.awake_since + awake_without_rest_ns;
+  const std::int64_t long_awake = view.awake_since + awake_without_rest;
   if (view.now < long_awake) {
     plan.sleep_until = long_awake;
     return plan;
   }
   if (view.now >= paced) {
     plan.build_as_it_stands = true;
-    plan.sleep_until = view.now + frame_pass_pace_ns;
+    plan.sleep_until = view.now + frame_pace;
   } else {
     plan.sleep_until = paced;
   }

@@ -64,8 +64,8 @@ struct FramePassView {
   bool paused = false;            // the Pause key holds the program, and the window its frame
 };
 
-// What it does then, and until when it sleeps: at most one build every frame_pass_pace, as often as
-// the frame passes run without power saving. A program that stays awake for a second without a rest
+// What it does then, and until when it sleeps: at most one build every frame pace, as often as the
+// frame passes build without power saving. A program that stays awake for a second without a rest
 // never rests in a key poll: its surface is built as it stands, at that pace, as without power saving.
 // A paused program draws nothing and is not built.
 struct FramePassPlan {
@@ -73,8 +73,6 @@ struct FramePassPlan {
   bool build_as_it_stands = false;
   std::int64_t sleep_until = 0;
 };
-inline constexpr std::int64_t frame_pass_pace_ns = 32'000'000;
-inline constexpr std::int64_t awake_without_rest_ns = 1'000'000'000;
 FramePassPlan plan_frame_pass(const FramePassView& view);
 
 // The window thread's choice: the slot shown so far, and the newest ready frame to show instead, which

@@ -18,6 +18,7 @@
 #include "host/keyboard.h"
 #include "host/platform.h"
 #include "host/service_manager.h"
+#include "host/timings.h"
 #include "host/watchdog.h"
 #include "host/window.h"
 #include "runtime/checkpoint.h"
@@ -166,8 +167,8 @@ void run_frame_passes(Host& host) {
   int phase = 0;
   for (;;) {
     if (flags.close_requested.load() != 0) end_run(host);
-    sleep_milliseconds(15);
-    sleep_milliseconds(1);
+    sleep_milliseconds(static_cast<int>(timings::in_ms(timings::frame_pass_pace - timings::frame_pass_last_part)));
+    sleep_milliseconds(static_cast<int>(timings::in_ms(timings::frame_pass_last_part)));
     if (flags.exit_requested.load() != 0) end_run(host);
     phase ^= 1;
     if (phase == 1)
@@ -184,7 +185,8 @@ void run_exit_sequence(HostFlags& flags) {
   signal_event(flags);
   // An error report holds the program thread until it is answered. The run ends without that answer
   // (the window's close, Alt+F4, Break): the report goes with the process.
-  while (flags.program_stopped.load() == 0 && flags.report_open.load() == 0) sleep_milliseconds(16);
+  while (flags.program_stopped.load() == 0 && flags.report_open.load() == 0)
+    sleep_milliseconds(static_cast<int>(timings::in_ms(timings::exit_look_every)));
   std::fflush(nullptr);
   // Not exit(): the toolkit's exit-time clean-up would race its own event loop on the window thread.
   _exit(flags.exit_status.load());

@@ -17,11 +17,11 @@
 // The service manager that started the board, where one listens: what it has been told, and its
 // watchdog's interval, where it watches.
 struct ServiceWatch {
-  bool listening = false;                       // set at start-up
+  bool listening = false;                          // set at start-up
   std::chrono::microseconds watchdog_interval{0};  // 0: no watchdog
-  std::int64_t window_turn_at_most_ms = 0;      // 0: the window thread sleeps as long as nothing needs it
-  std::atomic<std::int64_t> window_turn_ns{0};  // the steady clock when the window thread last came round
-  bool ready_told = false;                      // window thread: the first picture has been shown
+  std::int64_t window_turn_at_most_ms = 0;         // 0: the window thread sleeps as long as nothing needs it
+  std::atomic<std::int64_t> window_turn_ns{0};     // the steady clock when the window thread last came round
+  bool ready_told = false;                         // window thread: the first picture has been shown
   // A look of the watchdog and the run's end take turns, so that nothing says alive once it has ended.
   std::mutex telling;
   bool ended = false;  // under `telling`

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "host/timings.h"
+
 ScreenLayout cut_to_screen(ScreenLayout layout) {
   const ScreenArea screen{0, 0, layout.width, layout.height};
   std::vector<Monitor> kept;
@@ -182,7 +184,7 @@ WindowStart plan_window_start(const ScreenLayout& layout, const std::optional<Sc
 }
 
 void watch_refill(RefillWatch& watch, const std::string& monitor, std::int64_t now_ms) {
-  watch = RefillWatch{monitor, now_ms + refill_look_after_ms, 0};
+  watch = RefillWatch{monitor, now_ms + timings::in_ms(timings::refill_look_after), 0};
 }
 
 std::optional<std::size_t> look_at_refill(RefillWatch& watch, const ScreenArea& window,
@@ -195,6 +197,6 @@ std::optional<std::size_t> look_at_refill(RefillWatch& watch, const ScreenArea& 
     return std::nullopt;
   }
   ++watch.asked_again;
-  watch.look_at_ms = now_ms + refill_look_after_ms;
+  watch.look_at_ms = now_ms + timings::in_ms(timings::refill_look_after);
   return static_cast<std::size_t>(found - monitors.begin());
 }

@@ -89,7 +89,6 @@ struct RefillWatch {
   std::int64_t look_at_ms = -1;  // -1: nothing watched
   std::int32_t asked_again = 0;
 };
-inline constexpr std::int64_t refill_look_after_ms = 500;  // the time a size request has
 inline constexpr std::int32_t refill_asked_again_at_most = 2;
 
 void watch_refill(RefillWatch& watch, const std::string& monitor, std::int64_t now_ms);

@@ -101,7 +101,8 @@ PresentationSteps plan_presentation(Presentation& presentation, const FrameOnSho
   const WindowSize window{presentation.window_width, presentation.window_height};
   if (presentation.reshape_pending && presentation.size_asked_at < 0) presentation.size_asked_at = frame.now_ms;
   bool refused_now = false;
-  if (presentation.reshape_pending && frame.now_ms - presentation.size_asked_at >= size_request_timeout_ms) {
+  if (presentation.reshape_pending &&
+      frame.now_ms - presentation.size_asked_at >= timings::in_ms(timings::size_request_timeout)) {
     presentation.reshape_pending = false;
     presentation.refused = RefusedSize{presentation.size_asked, window};
     refused_now = true;
@@ -109,7 +110,7 @@ PresentationSteps plan_presentation(Presentation& presentation, const FrameOnSho
   // A manager that gives no size back within the time a size request has is not waited for longer.
   bool restore_given_up = false;
   if (presentation.restore_awaited_since >= 0 &&
-      frame.now_ms - presentation.restore_awaited_since >= size_request_timeout_ms) {
+      frame.now_ms - presentation.restore_awaited_since >= timings::in_ms(timings::size_request_timeout)) {
     presentation.restore_awaited_since = -1;
     restore_given_up = true;
   }
@@ -215,14 +216,14 @@ std::optional<std::int64_t> next_presentation_due(const Presentation& presentati
   std::optional<std::int64_t> due;
   const auto no_later_than = [&due](std::int64_t moment) { due = due ? std::min(*due, moment) : moment; };
   const bool picture_shown = presentation.size_drawn != WindowSize{0, 0};
+  const std::int64_t timeout = timings::in_ms(timings::size_request_timeout);
   if (presentation.expose_seen || presentation.reshape_seen ||
       (presentation.fullscreen_request && !presentation.reshape_pending && picture_shown))
     no_later_than(now_ms);
   if (presentation.reshape_pending)
-    no_later_than(presentation.size_asked_at < 0 ? now_ms : presentation.size_asked_at + size_request_timeout_ms);
-  if (presentation.restore_awaited_since >= 0)
-    no_later_than(presentation.restore_awaited_since + size_request_timeout_ms);
-  if (due) due = std::max(*due, now_ms + presentation_pace_ms);
+    no_later_than(presentation.size_asked_at < 0 ? now_ms : presentation.size_asked_at + timeout);
+  if (presentation.restore_awaited_since >= 0) no_later_than(presentation.restore_awaited_since + timeout);
+  if (due) due = std::max(*due, now_ms + timings::in_ms(timings::presentation_pace));
   return due;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "host/frames.h"
+#include "host/timings.h"
 
 // integer: each board pixel an N x N block at the largest N that fits, centred on black; a step of its
 // own, outside the Alt+Enter cycle, which goes on from it to the window.
@@ -39,10 +40,6 @@ struct AskedPlace {
   bool from_right = false, from_bottom = false;
   bool operator==(const AskedPlace&) const = default;
 };
-
-// A window manager that does not answer a size request with a window of that size within this time
-// has refused it: tiling layouts, kiosk compositors and some maximise buttons impose a size of their own.
-inline constexpr std::int64_t size_request_timeout_ms = 500;
 
 // A size asked for and not granted: the window was left at `kept`.
 struct RefusedSize {
@@ -159,7 +156,6 @@ PresentationSteps plan_presentation(Presentation& presentation, const FrameOnSho
 // that a window that cannot draw now is not asked again at once), when a size request or a size
 // given back times out; none where only an event or a new frame can bring it, as before the first
 // frame.
-inline constexpr std::int64_t presentation_pace_ms = 16;
 std::optional<std::int64_t> next_presentation_due(const Presentation& presentation, bool frame_built,
                                                   std::int64_t now_ms);
 

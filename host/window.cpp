@@ -25,6 +25,7 @@
 #include "host/platform.h"
 #include "host/presentation.h"
 #include "host/service_manager.h"
+#include "host/timings.h"
 #include "runtime/checkpoint.h"
 #include "runtime/message_box.h"
 
@@ -162,7 +163,6 @@ struct DisplaySeen {
   std::int64_t next_look_ms = 0;       // no look for a frame before this
 };
 DisplaySeen seen;
-constexpr std::int64_t monitor_look_interval_ms = 1000;
 
 // The window's monitors as last seen, the whole screen as one where they could not be read.
 std::vector<Monitor> seen_monitors() {
@@ -217,7 +217,7 @@ void follow_display_changes(Host& host) {
   const bool frame_look = frame != seen.looked_with_frame && now >= seen.next_look_ms;
   if (!changes.screen && !changes.manager && !frame_look) return;
   seen.looked_with_frame = frame;
-  seen.next_look_ms = now + monitor_look_interval_ms;
+  seen.next_look_ms = now + timings::in_ms(timings::monitor_look_interval);
   std::optional<ScreenLayout> layout = screen_layout_now();
   const bool manager = window_manager_present();
   const bool manager_changed = manager != seen.manager;
@@ -457,8 +457,8 @@ std::chrono::steady_clock::time_point steady_time_at_ms(std::int64_t millisecond
 // of it back held them, and every picture and key with them, for as long as the step. Returns when
 // the window has gone.
 void run_event_loop(Host& host) {
-  const std::chrono::milliseconds pace(presentation_pace_ms);
-  std::chrono::steady_clock::time_point next_redisplay = std::chrono::steady_clock::now() + pace / 2;
+  const std::chrono::milliseconds pace = timings::presentation_pace;
+  std::chrono::steady_clock::time_point next_redisplay = std::chrono::steady_clock::now() + timings::first_presentation;
   std::int64_t next_display_answer_due = 0;
   for (;;) {
     deliver_other_keys();

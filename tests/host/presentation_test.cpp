@@ -6,6 +6,8 @@
 
 namespace {
 
+constexpr std::int64_t timeout_ms = timings::in_ms(timings::size_request_timeout);
+
 constexpr FullscreenMode windowed = FullscreenMode::windowed;
 constexpr FullscreenMode stretched = FullscreenMode::stretched;
 constexpr FullscreenMode aspect_kept = FullscreenMode::aspect_kept;
@@ -207,7 +209,7 @@ TEST(PlanPresentation, AWindowSizedFromOutsideIsAskedBackOnceThenScaledToFitWhil
 
   // Not granted: a reshape of another size is no answer, and the request is not repeated meanwhile.
   window.reshaped(1916, 1040);
-  window.now_ms += size_request_timeout_ms - 1;
+  window.now_ms += timeout_ms - 1;
   steps = window.present_new();
   EXPECT_FALSE(steps.ask_window_size);
   EXPECT_TRUE(window.presentation.reshape_pending);
@@ -217,7 +219,7 @@ TEST(PlanPresentation, AWindowSizedFromOutsideIsAskedBackOnceThenScaledToFitWhil
   EXPECT_FALSE(steps.ask_window_size);
   EXPECT_FALSE(window.presentation.reshape_pending) << "refused";
   EXPECT_EQ(steps.placement.right - steps.placement.left + 1, 1386);
-  window.now_ms += 10 * size_request_timeout_ms;
+  window.now_ms += 10 * timeout_ms;
   EXPECT_FALSE(window.present_new().ask_window_size) << "not asked again while the window keeps that size";
 
   // The manager lets go of the window (made floating, unmaximised): it is asked for the frame's size again.
@@ -235,7 +237,7 @@ TEST(PlanPresentation, FullScreenGoesOnWhenTheManagerRefusesTheWindowsSize) {
   window.present_new();         // asks for 640 x 480
   window.reshaped(1916, 1040);  // tiled instead
   cycle_fullscreen(window.presentation, window.cache);
-  window.now_ms += size_request_timeout_ms - 1;
+  window.now_ms += timeout_ms - 1;
   EXPECT_EQ(window.present().fullscreen_change, FullscreenChange::none) << "still waiting for the size";
   window.now_ms += 1;
   EXPECT_EQ(window.present().fullscreen_change, FullscreenChange::none) << "its first picture comes first";
@@ -312,7 +314,7 @@ TEST(PlanPresentation, AManagerThatEndedFullScreenGivesTheSizeBackAndATileIsTake
     if (c.given_back) {
       window.reshaped(c.given_back->width, c.given_back->height);
     } else {
-      window.now_ms += size_request_timeout_ms;
+      window.now_ms += timeout_ms;
     }
     steps = window.present();
     EXPECT_EQ(steps.ask_window_size.has_value(), c.frame_size_asked);
