@@ -6,8 +6,8 @@
 // same frame timer, its frame thread against 2.5 times its sleeps alone on a thread of the bench; each
 // the median of the rounds. The floor is a GLX program of our own that shows a new picture once a
 // second and sleeps otherwise, in a window of the board's size and full screen. Saving power
-// (--power-save): the whole process against 1.5 times the floor's, and at most 1.1 pictures shown a
-// second of the board's clock. Resident memory (the median over the span) of a program presenting a
+// (--power-save): the whole process against 1.5 times the floor's, its wake-ups (context switches a
+// second) against 3 times the floor's, and at most 1.1 pictures shown a second of the board's clock. Resident memory (the median over the span) of a program presenting a
 // surface that changes once a second, and of the real board at steady state, beside a trivial
 // freeglut program presenting the same frame size 60 times a second in the same run: at most 5 MB more.
 
@@ -58,6 +58,24 @@ std::map<std::string, double> thread_cpu_seconds(pid_t pid) {
   return seconds;
 }
 
+// The context switches of every thread of the process so far, voluntary and not: how often it woke.
+long context_switches(pid_t pid) {
+  long switches = 0;
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  DIR* directory = opendir(tasks.c_str());
+  if (directory == nullptr) return 0;
+  while (const dirent* entry = readdir(directory)) {
+    if (entry->d_name[0] == '.') continue;
+    std::ifstream status(tasks + "/" + entry->d_name + "/status");
+    std::string line;
+    while (std::getline(status, line))
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+        switches += std::stol(line.substr(line.find(':') + 1));
+  }
+  closedir(directory);
+  return switches;
+}
+
 double resident_megabytes(pid_t pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   std::string line;
@@ -70,6 +88,7 @@ struct Measured {
   std::map<std::string, double> core_share;  // per thread name, fraction of one core
   double resident_mb = 0;
   double pictures_a_second = 0;
+  double switches_a_second = 0;  // the whole process's context switches
 };
 
 // A thread's timing alone, its two sleeps in turn and nothing else, on a thread of the bench while the
@@ -124,6 +143,7 @@ Measured measure(const std::vector<std::string>& command, std::chrono::seconds s
   const long swaps_before = swaps();
   const double pass_before = pass_alone.seconds();
   const auto before = thread_cpu_seconds(process.pid());
+  const long switches_before = context_switches(process.pid());
   const auto start = std::chrono::steady_clock::now();
   // Resident memory moves by a megabyte or so as the GL driver works: take the median of samples.
   std::vector<double> resident;
@@ -132,6 +152,7 @@ Measured measure(const std::vector<std::string>& command, std::chrono::seconds s
     resident.push_back(resident_megabytes(process.pid()));
   }
   const auto after = thread_cpu_seconds(process.pid());
+  const long switches_after = context_switches(process.pid());
   const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   Measured measured;
   for (const auto& [name, seconds] : after) {
@@ -140,6 +161,7 @@ Measured measure(const std::vector<std::string>& command, std::chrono::seconds s
   }
   measured.core_share[pass_timing] = (pass_alone.seconds() - pass_before) / elapsed;
   measured.pictures_a_second = static_cast<double>(swaps() - swaps_before) / elapsed;
+  measured.switches_a_second = static_cast<double>(switches_after - switches_before) / elapsed;
   std::sort(resident.begin(), resident.end());
   measured.resident_mb = resident[resident.size() / 2];
   unlink(count_file);
@@ -279,9 +301,10 @@ double median_process_share(const std::vector<Measured>& runs) {
 }
 
 // The power-saving bars: the whole process against 1.5 times its floor's, in the window and full
-// screen, and the pictures shown a second of the board's clock, which runs at the wall clock's pace.
+// screen, its wake-ups (context switches a second, every thread) against 3 times its floor's, and the
+// pictures shown a second of the board's clock, which runs at the wall clock's pace.
 bool report_power_save() {
-  constexpr double floor_bar = 1.5, pictures_bar = 1.1;
+  constexpr double floor_bar = 1.5, pictures_bar = 1.1, wake_up_bar = 3.0;
   bool within = true;
   const struct {
     const char* where;
@@ -301,6 +324,16 @@ bool report_power_save() {
           std::pair{"window thread", "election-board"}, std::pair{"frame thread", "frames"}})
       std::printf("%-18s %-25s %9.2f%%\n", side.where, what, median_share(side.board, thread));
     std::printf("%-18s %-25s %9.2f%%\n", side.where, "floor's GL driver", median_share(side.floor, "llvmpipe"));
+    std::vector<double> board_switches, floor_switches;
+    for (const Measured& run : side.board) board_switches.push_back(run.switches_a_second);
+    for (const Measured& run : side.floor) floor_switches.push_back(run.switches_a_second);
+    const double woke = bench_report::median_of(board_switches).value_or(0);
+    const double floor_woke = bench_report::median_of(floor_switches).value_or(0);
+    const double wake_ratio = floor_woke > 0 ? woke / floor_woke : 0;
+    const bool wake_ups_within = wake_ratio <= wake_up_bar && floor_woke > 0;
+    within = within && wake_ups_within;
+    bench_report::report_line("%-18s %-25s %10.1f %10.1f %8.2fx %5.2fx %s\n", side.where, "wake-ups a second, floor",
+                              woke, floor_woke, wake_ratio, wake_up_bar, wake_ups_within ? "ok" : "OVER");
   }
   std::vector<double> pictures;
   for (const Measured& run : live_power_save) pictures.push_back(run.pictures_a_second);

@@ -67,12 +67,12 @@ WindowRect place_frame_rect(const Placement& placement, std::int32_t a, std::int
 
 namespace {
 
-void ask_for_size(Presentation& presentation, PresentationSteps& steps, WindowSize size, std::int64_t now_ms) {
+void ask_for_size(Presentation& presentation, PresentationSteps& steps, WindowSize size, std::int64_t now_ms,
+                  bool leaving_full_screen = false) {
   steps.ask_window_size = size;
   steps.fix_size = size;
-  presentation.reshape_pending = true;
   presentation.size_asked = size;
-  presentation.size_asked_at = now_ms;
+  presentation.size_state = SizeAwaited{now_ms, leaving_full_screen};
 }
 
 }  // namespace
@@ -99,19 +99,20 @@ std::int32_t fit_window_scale(std::int32_t asked, WindowSize screen) {
 PresentationSteps plan_presentation(Presentation& presentation, const FrameOnShow& frame) {
   PresentationSteps steps;
   const WindowSize window{presentation.window_width, presentation.window_height};
-  if (presentation.reshape_pending && presentation.size_asked_at < 0) presentation.size_asked_at = frame.now_ms;
+  const std::int64_t timeout = timings::in_ms(timings::size_request_timeout);
   bool refused_now = false;
-  if (presentation.reshape_pending &&
-      frame.now_ms - presentation.size_asked_at >= timings::in_ms(timings::size_request_timeout)) {
-    presentation.reshape_pending = false;
-    presentation.refused = RefusedSize{presentation.size_asked, window};
-    refused_now = true;
+  if (auto* awaited = std::get_if<SizeAwaited>(&presentation.size_state)) {
+    if (!awaited->asked_at) awaited->asked_at = frame.now_ms;
+    if (frame.now_ms - *awaited->asked_at >= timeout) {
+      presentation.size_state = SizeRefused{presentation.size_asked, window};
+      refused_now = true;
+    }
   }
   // A manager that gives no size back within the time a size request has is not waited for longer.
   bool restore_given_up = false;
-  if (presentation.restore_awaited_since >= 0 &&
-      frame.now_ms - presentation.restore_awaited_since >= timings::in_ms(timings::size_request_timeout)) {
-    presentation.restore_awaited_since = -1;
+  if (const auto* restore = std::get_if<RestoreAwaited>(&presentation.size_state);
+      restore != nullptr && frame.now_ms - restore->since >= timeout) {
+    presentation.size_state = SizeSettled{};
     restore_given_up = true;
   }
   const bool new_frame = !frame.paused && (frame.latest_frame != presentation.presented_frame || frame.newly_shown);
@@ -132,27 +133,27 @@ PresentationSteps plan_presentation(Presentation& presentation, const FrameOnSho
   if (presentation.fullscreen_mode == FullscreenMode::windowed) {
     // Leaving full screen gives the window back the size it had before, which the frame may have
     // changed since: the first reshape after it is no answer to the request, which is made again.
-    const bool restored_other_size = presentation.leaving_full_screen && reshaped && window != wanted;
-    if (reshaped) presentation.leaving_full_screen = false;
+    auto* awaited = std::get_if<SizeAwaited>(&presentation.size_state);
+    const bool restored_other_size = awaited != nullptr && awaited->leaving_full_screen && reshaped && window != wanted;
+    if (reshaped && awaited != nullptr) awaited->leaving_full_screen = false;
     // The manager that ended full screen gives the window its size back: the one it had before, where
     // the frame's is asked for again if it differs, or one of the manager's own (a tiling layout's),
     // which the window takes with the place that goes with it, as if a request for the frame's size had
     // been refused. Asked for then, a size or a place would be answered with the full-screen size.
-    if (reshaped && presentation.restore_awaited_since >= 0) {
-      presentation.restore_awaited_since = -1;
+    if (reshaped && std::holds_alternative<RestoreAwaited>(presentation.size_state)) {
+      presentation.size_state = SizeSettled{};
       if (window != wanted && window != presentation.size_before_full_screen) {
-        presentation.refused = RefusedSize{wanted, window};
+        presentation.size_state = SizeRefused{wanted, window};
         presentation.place_to_restore = false;
       }
     }
-    const bool restore_awaited = presentation.restore_awaited_since >= 0;
-    const bool awaited = presentation.reshape_pending && presentation.size_asked == wanted && !restored_other_size;
-    const bool refused =
-        presentation.refused && presentation.refused->asked == wanted && presentation.refused->kept == window;
-    if (window != wanted && !awaited && !refused && !restore_awaited)
+    const bool restore_awaited = std::holds_alternative<RestoreAwaited>(presentation.size_state);
+    const bool answer_awaited = size_awaited(presentation) && presentation.size_asked == wanted && !restored_other_size;
+    const bool refused = presentation.size_state == SizeState{SizeRefused{wanted, window}};
+    if (window != wanted && !answer_awaited && !refused && !restore_awaited)
       ask_for_size(presentation, steps, wanted, frame.now_ms);
     steps.keep_window_on_screen = reshaped || presentation.presented_frame == 0;
-    if (presentation.place_to_restore && !presentation.reshape_pending && !restore_awaited) {
+    if (presentation.place_to_restore && !size_awaited(presentation) && !restore_awaited) {
       steps.restore_place = presentation.place_before_full_screen;
       presentation.place_to_restore = false;
     }
@@ -162,7 +163,7 @@ PresentationSteps plan_presentation(Presentation& presentation, const FrameOnSho
   // has shown a picture: a compositor decides how to manage an X window (sway whether it floats) when
   // its first picture comes, and it must meet the window's fixed size then, not full screen's.
   const bool picture_shown = presentation.size_drawn != WindowSize{0, 0};
-  if (!presentation.reshape_pending && presentation.fullscreen_request && picture_shown) {
+  if (!size_awaited(presentation) && presentation.fullscreen_request && picture_shown) {
     const FullscreenMode request = *presentation.fullscreen_request;
     if (request != FullscreenMode::windowed) {
       if (presentation.fullscreen_mode == FullscreenMode::windowed) {
@@ -176,10 +177,9 @@ PresentationSteps plan_presentation(Presentation& presentation, const FrameOnSho
       if (presentation.full_screen_by_manager) {
         // The manager gives the size back itself; asked for now, the frame's would race it.
         steps.fix_size = wanted;
-        presentation.restore_awaited_since = frame.now_ms;
+        presentation.size_state = RestoreAwaited{frame.now_ms};
       } else {
-        ask_for_size(presentation, steps, wanted, frame.now_ms);
-        presentation.leaving_full_screen = true;
+        ask_for_size(presentation, steps, wanted, frame.now_ms, true);
       }
       presentation.place_to_restore = presentation.place_before_full_screen.has_value();
     }
@@ -192,9 +192,9 @@ PresentationSteps plan_presentation(Presentation& presentation, const FrameOnSho
   // A window still waiting for the size it asked for shows nothing of this frame, which would be drawn
   // shrunk or stretched into the old size for as long as the request takes: it keeps what it showed.
   // A texture not made meanwhile is made at the next picture.
-  const bool awaiting_size =
-      presentation.fullscreen_mode == FullscreenMode::windowed &&
-      ((presentation.reshape_pending && window != presentation.size_asked) || presentation.restore_awaited_since >= 0);
+  const bool awaiting_size = presentation.fullscreen_mode == FullscreenMode::windowed &&
+                             ((size_awaited(presentation) && window != presentation.size_asked) ||
+                              std::holds_alternative<RestoreAwaited>(presentation.size_state));
   steps.show_frame = !awaiting_size;
   // The GL driver learns the window's new size at the first picture drawn after it, which may still
   // be drawn at the old size: the picture after a change of size is drawn twice.
@@ -218,11 +218,12 @@ std::optional<std::int64_t> next_presentation_due(const Presentation& presentati
   const bool picture_shown = presentation.size_drawn != WindowSize{0, 0};
   const std::int64_t timeout = timings::in_ms(timings::size_request_timeout);
   if (presentation.expose_seen || presentation.reshape_seen ||
-      (presentation.fullscreen_request && !presentation.reshape_pending && picture_shown))
+      (presentation.fullscreen_request && !size_awaited(presentation) && picture_shown))
     no_later_than(now_ms);
-  if (presentation.reshape_pending)
-    no_later_than(presentation.size_asked_at < 0 ? now_ms : presentation.size_asked_at + timeout);
-  if (presentation.restore_awaited_since >= 0) no_later_than(presentation.restore_awaited_since + timeout);
+  if (const auto* awaited = std::get_if<SizeAwaited>(&presentation.size_state))
+    no_later_than(awaited->asked_at ? *awaited->asked_at + timeout : now_ms);
+  if (const auto* restore = std::get_if<RestoreAwaited>(&presentation.size_state))
+    no_later_than(restore->since + timeout);
   if (due) due = std::max(*due, now_ms + timings::in_ms(timings::presentation_pace));
   return due;
 }
@@ -260,7 +261,8 @@ void start_in_full_screen(Presentation& presentation, FullScreenStep step) {
 void note_window_reshape(Presentation& presentation, std::int32_t width, std::int32_t height) {
   presentation.window_width = width;
   presentation.window_height = height;
-  if (WindowSize{width, height} == presentation.size_asked) presentation.reshape_pending = false;
+  if (size_awaited(presentation) && WindowSize{width, height} == presentation.size_asked)
+    presentation.size_state = SizeSettled{};
   presentation.reshape_seen = true;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <variant>
 
 #include "host/frames.h"
 #include "host/timings.h"
@@ -41,36 +42,58 @@ struct AskedPlace {
   bool operator==(const AskedPlace&) const = default;
 };
 
-// A size asked for and not granted: the window was left at `kept`.
-struct RefusedSize {
-  WindowSize asked, kept;
+// The window's size as the planner follows it, one of:
+// - the window has the size it asked for last, or the one a manager gave it back and it kept;
+struct SizeSettled {
+  bool operator==(const SizeSettled&) const = default;
 };
+// - a size was asked for and no reshape of that size has come yet. `asked_at` is when, in ms of the
+//   steady clock, from the first presentation that sees it; a request made as full screen was left
+//   (`leaving_full_screen`) is met first by the size from before full screen, which is no answer;
+struct SizeAwaited {
+  std::optional<std::int64_t> asked_at;
+  bool leaving_full_screen = false;
+  bool operator==(const SizeAwaited&) const = default;
+};
+// - a size asked for and not granted in time: the window was left at `kept`, and the size is not asked
+//   for again while it keeps that;
+struct SizeRefused {
+  WindowSize asked, kept;
+  bool operator==(const SizeRefused&) const = default;
+};
+// - full screen was left through the manager, which gives the window its size back itself: since when.
+struct RestoreAwaited {
+  std::int64_t since = 0;
+  bool operator==(const RestoreAwaited&) const = default;
+};
+using SizeState = std::variant<SizeSettled, SizeAwaited, SizeRefused, RestoreAwaited>;
 
 // Window thread only.
 struct Presentation {
   std::int32_t window_width = 640;  // client size reported by the last reshape
   std::int32_t window_height = 400;
-  bool reshape_pending = true;         // a size was asked for and no reshape of that size has come yet
-  WindowSize size_asked{640, 400};     // the size last asked for; the window opens at 640 x 400
-  std::int64_t size_asked_at = -1;     // when, in ms of the steady clock; -1 until a presentation sees it
-  std::optional<RefusedSize> refused;  // the last request the window manager did not grant
-  bool reshape_seen = false;           // a reshape came since the last drawing
-  bool expose_seen = false;            // the display lost some of what the window showed
+  WindowSize size_asked{640, 400};       // the size last asked for; the window opens at 640 x 400
+  SizeState size_state = SizeAwaited{};  // ... and what became of it
+  bool reshape_seen = false;             // a reshape came since the last drawing
+  bool expose_seen = false;              // the display lost some of what the window showed
   FullscreenMode fullscreen_mode = FullscreenMode::windowed;
   bool fullscreen_smooth = false;                       // full-screen drawing filters linearly
   std::optional<FullscreenMode> fullscreen_request;     // asked for by Alt+Enter, not yet carried out
   std::int64_t presented_frame = 0;                     // latest_frame when the window last drew
   std::optional<WindowPlace> place_before_full_screen;  // where the window was when full screen began
   bool place_to_restore = false;             // full screen was left: the window goes back there once it has its size
-  bool leaving_full_screen = false;          // full screen was left and no reshape has come since
   bool full_screen_by_manager = false;       // a window manager made the window full screen, and undoes it
-  std::int64_t restore_awaited_since = -1;   // ... full screen was left then: the size it gives back is awaited
   WindowSize size_before_full_screen{0, 0};  // the window's size as full screen began
   std::int32_t window_scale = 1;             // in the window, each board pixel is this many window pixels square
   std::string full_screen_monitor;           // the name of the monitor full screen fills
   WindowSize size_drawn{0, 0};               // the window's size at the last picture shown
   bool texture_behind = false;               // a frame came while the window awaited its size: its texture is to make
 };
+
+// Whether a size was asked for and no reshape of that size has come yet.
+inline bool size_awaited(const Presentation& presentation) {
+  return std::holds_alternative<SizeAwaited>(presentation.size_state);
+}
 
 // The board's first screen, 640 x 400, the size the window opens at when its scale is 1.
 inline constexpr WindowSize start_up_frame_size{640, 400};

@@ -278,9 +278,12 @@ TEST_P(OnDesktop, StepsThroughEveryFullScreenStepAndBackToWhereItWas) {
   type(window, "Return", {"Alt_L"});
   EXPECT_TRUE(shows_the_frame("windowed-again"));
   if (!GetParam().imposes_size) {
+    // Back at its place and at its own size: a floating window comes back floating, not tiled.
     const WindowGeometry after = client.geometry(window);
     EXPECT_EQ(after.x, before.x) << placed_at();
     EXPECT_EQ(after.y, before.y) << placed_at();
+    EXPECT_EQ(after.width, before.width) << placed_at();
+    EXPECT_EQ(after.height, before.height) << placed_at();
     EXPECT_GE(after.x, 0);
     EXPECT_GE(after.y, 0);
     EXPECT_LE(after.x + after.width, screen_size.width);

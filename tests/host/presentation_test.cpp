@@ -125,7 +125,7 @@ TEST(PlanPresentation, TheFirstFrameAsksForItsSizeAndLaterOnesDrawOnlyWhatChange
   EXPECT_EQ(steps.fullscreen_change, FullscreenChange::none);
   EXPECT_TRUE(steps.keep_window_on_screen) << "the first frame brings the window on the screen";
   EXPECT_FALSE(steps.show_frame) << "the frame is not drawn shrunk into the start-up window";
-  EXPECT_TRUE(window.presentation.reshape_pending);
+  EXPECT_TRUE(size_awaited(window.presentation));
   EXPECT_EQ(window.presentation.presented_frame, 1);
 
   EXPECT_FALSE(window.present().draw) << "nothing changed";
@@ -205,19 +205,19 @@ TEST(PlanPresentation, AWindowSizedFromOutsideIsAskedBackOnceThenScaledToFitWhil
   EXPECT_EQ(steps.fix_size, (WindowSize{640, 480}));
   EXPECT_EQ(steps.placement.left, 266) << "meanwhile scaled to fit, aspect kept, centred";
   EXPECT_EQ(steps.placement.bottom, 1040);
-  EXPECT_TRUE(window.presentation.reshape_pending);
+  EXPECT_TRUE(size_awaited(window.presentation));
 
   // Not granted: a reshape of another size is no answer, and the request is not repeated meanwhile.
   window.reshaped(1916, 1040);
   window.now_ms += timeout_ms - 1;
   steps = window.present_new();
   EXPECT_FALSE(steps.ask_window_size);
-  EXPECT_TRUE(window.presentation.reshape_pending);
+  EXPECT_TRUE(size_awaited(window.presentation));
   window.now_ms += 1;
   steps = window.present();
   EXPECT_TRUE(steps.draw) << "the refusal is a change";
   EXPECT_FALSE(steps.ask_window_size);
-  EXPECT_FALSE(window.presentation.reshape_pending) << "refused";
+  EXPECT_TRUE((window.presentation.size_state == SizeState{SizeRefused{{640, 480}, {1916, 1040}}})) << "refused";
   EXPECT_EQ(steps.placement.right - steps.placement.left + 1, 1386);
   window.now_ms += 10 * timeout_ms;
   EXPECT_FALSE(window.present_new().ask_window_size) << "not asked again while the window keeps that size";
@@ -227,7 +227,7 @@ TEST(PlanPresentation, AWindowSizedFromOutsideIsAskedBackOnceThenScaledToFitWhil
   EXPECT_EQ(window.present().ask_window_size, (WindowSize{640, 480}));
   window.reshaped(640, 480);
   steps = window.present();
-  EXPECT_FALSE(window.presentation.reshape_pending);
+  EXPECT_FALSE(size_awaited(window.presentation));
   EXPECT_EQ(steps.placement.scale_x, 1);
   EXPECT_EQ(steps.placement.right, 639);
 }
@@ -299,7 +299,7 @@ TEST(PlanPresentation, AManagerThatEndedFullScreenGivesTheSizeBackAndATileIsTake
     window.present();
     cycle_fullscreen(window.presentation, window.cache);
     ASSERT_EQ(window.present().fullscreen_change, FullscreenChange::enter);
-    window.presentation.full_screen_by_manager = true;
+    note_full_screen_filled(window.presentation, "screen", true);  // as the manager was asked
     note_window_place(window.presentation, WindowPlace{100, 200});
     window.reshaped(1920, 1080);
     window.present();
@@ -406,7 +406,7 @@ TEST(PlanPresentation, AWindowGivenBackAnOlderSizeAsFullScreenEndsIsAskedForTheF
   window.reshaped(640, 480);
   steps = window.present();
   EXPECT_FALSE(steps.ask_window_size);
-  EXPECT_FALSE(window.presentation.reshape_pending);
+  EXPECT_FALSE(size_awaited(window.presentation));
   EXPECT_EQ(steps.placement.scale_x, 1);
   window.reshaped(700, 500);  // from outside, later: asked back as ever, once
   EXPECT_EQ(window.present().ask_window_size, (WindowSize{640, 480}));
@@ -495,7 +495,7 @@ TEST(PlanPresentation, FullScreenWaitsForThePendingReshapeThenEntersAndLeaves) {
   EXPECT_EQ(steps.fullscreen_change, FullscreenChange::leave);
   EXPECT_EQ(steps.ask_window_size, (WindowSize{640, 480})) << "asking for the frame's size leaves full screen";
   EXPECT_EQ(window.presentation.fullscreen_mode, windowed);
-  EXPECT_TRUE(window.presentation.reshape_pending);
+  EXPECT_TRUE(size_awaited(window.presentation));
   window.reshaped(640, 480);
   steps = window.present();
   EXPECT_FALSE(steps.ask_window_size);
@@ -581,14 +581,14 @@ TEST(CycleFullscreen, StepsOnFromARequestNotYetCarriedOut) {
 
 TEST(WindowReshape, RecordsTheSizeAndEndsThePendingRequestOnlyWithTheSizeAskedFor) {
   Presentation presentation;
-  EXPECT_TRUE(presentation.reshape_pending);  // the window opens at 640 x 400
+  EXPECT_TRUE(size_awaited(presentation));  // the window opens at 640 x 400
   note_window_reshape(presentation, 640, 480);
   EXPECT_EQ(presentation.window_width, 640);
   EXPECT_EQ(presentation.window_height, 480);
   EXPECT_TRUE(presentation.reshape_seen);
-  EXPECT_TRUE(presentation.reshape_pending);
+  EXPECT_TRUE(size_awaited(presentation));
   note_window_reshape(presentation, 640, 400);
-  EXPECT_FALSE(presentation.reshape_pending);
+  EXPECT_FALSE(size_awaited(presentation));
 }
 
 // Saving power, the window thread sleeps until a presentation is due: none before the first frame or
@@ -610,12 +610,10 @@ TEST(NextPresentationDue, OnlyWhatWaitsOnTheClockWakesTheWindow) {
 
   cycle_fullscreen(window.presentation, window.cache);
   EXPECT_EQ(next_presentation_due(window.presentation, true, 1300), 1316) << "full screen can go ahead";
-  window.presentation.reshape_pending = true;
-  window.presentation.size_asked_at = 1250;
+  window.presentation.size_state = SizeAwaited{1250};
   EXPECT_EQ(next_presentation_due(window.presentation, true, 1300), 1750) << "full screen awaits the size";
   window.presentation = Presentation{};
-  window.presentation.reshape_pending = false;
-  window.presentation.restore_awaited_since = 2000;
+  window.presentation.size_state = RestoreAwaited{2000};
   EXPECT_EQ(next_presentation_due(window.presentation, true, 2100), 2500) << "the size a manager gives back";
   EXPECT_EQ(next_presentation_due(window.presentation, true, 2600), 2616) << "late: at the pace, never at once";
 }
