@@ -219,7 +219,8 @@ void follow_display_changes(Host& host) {
   seen.looked_with_frame = frame;
   seen.next_look_ms = now + timings::in_ms(timings::monitor_look_interval);
   std::optional<ScreenLayout> layout = screen_layout_now();
-  const bool manager = window_manager_present();
+  // A manager's coming and going always comes as an event.
+  const bool manager = changes.manager ? window_manager_present() : seen.manager;
   const bool manager_changed = manager != seen.manager;
   if (!layout || (layout == seen.layout && !manager_changed)) return;
   seen.layout = std::move(layout);

@@ -2,6 +2,9 @@
 // work area, the screen saver held off in full screen, and a connection of its own that hears of
 // changes to any of these, and of a window manager's coming and going, as they happen.
 
+#include <poll.h>
+
+#include <map>
 #include <optional>
 #include <string>
 
@@ -28,6 +31,18 @@ std::optional<ScreenArea> root_size(Display* display) {
   return ScreenArea{0, 0, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)};
 }
 
+// A monitor's name, by its atom: an atom's name never changes, so each is asked of the server once.
+// Window thread.
+std::string monitor_name(Display* display, Atom name_atom, int index) {
+  static std::map<Atom, std::string> names;
+  if (const auto known = names.find(name_atom); known != names.end()) return known->second;
+  char* name = XGetAtomName(display, name_atom);
+  if (name == nullptr) return std::to_string(index);
+  std::string text = name;
+  XFree(name);
+  return names[name_atom] = text;
+}
+
 }  // namespace
 
 std::optional<ScreenLayout> read_screen_layout() {
@@ -49,13 +64,11 @@ std::optional<ScreenLayout> read_screen_layout() {
   if (lists_monitors) {
     int count = 0;
     if (XRRMonitorInfo* monitors = XRRGetMonitors(display, root, True, &count); monitors != nullptr) {
-      for (int i = 0; i < count; ++i) {
-        char* name = XGetAtomName(display, monitors[i].name);
-        layout.monitors.push_back(Monitor{
-            name != nullptr ? name : std::to_string(i),
-            ScreenArea{monitors[i].x, monitors[i].y, monitors[i].width, monitors[i].height}, monitors[i].primary != 0});
-        if (name != nullptr) XFree(name);
-      }
+      for (int i = 0; i < count; ++i)
+        layout.monitors.push_back(
+            Monitor{monitor_name(display, monitors[i].name, i),
+                    ScreenArea{monitors[i].x, monitors[i].y, monitors[i].width, monitors[i].height},
+                    monitors[i].primary != 0});
       XRRFreeMonitors(monitors);
     }
   }
@@ -137,6 +150,11 @@ void watch_display_changes() {
 DisplayChanges take_display_changes() {
   DisplayChanges changes;
   if (watch_display == nullptr) return changes;
+  // Asked each time round the window's loop: without a reading system call where nothing has come.
+  if (XEventsQueued(watch_display, QueuedAlready) == 0) {
+    pollfd ready{ConnectionNumber(watch_display), POLLIN, 0};
+    if (poll(&ready, 1, 0) <= 0) return changes;
+  }
   while (XPending(watch_display) > 0) {
     XEvent event;
     XNextEvent(watch_display, &event);
@@ -162,5 +180,6 @@ DisplayChanges take_display_changes() {
 
 int display_changes_descriptor_to_watch() {
   if (watch_display == nullptr) return -1;
-  return XEventsQueued(watch_display, QueuedAfterFlush) > 0 ? -2 : ConnectionNumber(watch_display);
+  // Nothing is sent on it after the start: what it holds is what take_display_changes left.
+  return XEventsQueued(watch_display, QueuedAlready) > 0 ? -2 : ConnectionNumber(watch_display);
 }
