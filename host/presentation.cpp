@@ -88,6 +88,11 @@ void set_window_scale(Presentation& presentation, std::int32_t scale) {
   presentation.window_height = presentation.size_asked.height;
 }
 
+void take_window_scale(Presentation& presentation, std::int32_t scale) {
+  presentation.window_scale = scale;
+  presentation.expose_seen = true;
+}
+
 std::int32_t fit_window_scale(std::int32_t asked, WindowSize screen) {
   std::int32_t scale = asked;
   while (scale > 1 &&

@@ -108,6 +108,10 @@ WindowSize window_size_for(const Presentation& presentation, std::int32_t frame_
 // at that scale of the start-up screen.
 void set_window_scale(Presentation& presentation, std::int32_t scale);
 
+// Once the window is open: each board pixel becomes `scale` window pixels square, and the next
+// presentation asks for the window's size at that scale.
+void take_window_scale(Presentation& presentation, std::int32_t scale);
+
 // The largest scale up to `asked` at which the board's largest screen fits on `screen`; 1 at least.
 std::int32_t fit_window_scale(std::int32_t asked, WindowSize screen);
 

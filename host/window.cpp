@@ -242,10 +242,7 @@ void follow_display_changes(Host& host) {
   }
   if (steps.say_scale)
     say_scale_taken(WindowSize{seen.layout->width, seen.layout->height}, host.asked_scale, *steps.new_scale);
-  if (steps.new_scale) {
-    presentation.window_scale = *steps.new_scale;
-    note_window_exposed(presentation);  // the next presentation asks for the size at the new scale
-  }
+  if (steps.new_scale) take_window_scale(presentation, *steps.new_scale);
   if (steps.bring_on_screen)
     place_window(std::nullopt, WindowSize{presentation.window_width, presentation.window_height});
 }
