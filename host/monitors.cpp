@@ -115,12 +115,17 @@ std::size_t refilled_monitor(const std::vector<Monitor>& monitors, const std::op
 }
 
 ScreenChangeSteps plan_screen_change(const Presentation& presentation, const ScreenLayout& layout,
-                                     ScreenPoint window_centre, const WindowChoices& choices, ManagerSeen manager) {
+                                     const ScreenArea& window, const WindowChoices& choices, ManagerSeen manager) {
   ScreenChangeSteps steps;
   if (presentation.fullscreen_mode != FullscreenMode::windowed) {
-    steps.refill = refilled_monitor(layout.monitors, choices.home, presentation.full_screen_monitor);
+    const std::size_t refill = refilled_monitor(layout.monitors, choices.home, presentation.full_screen_monitor);
+    const bool held =
+        manager == ManagerSeen::running && presentation.full_screen_by_manager && refill < layout.monitors.size() &&
+        layout.monitors[refill].name == presentation.full_screen_monitor && layout.monitors[refill].area == window;
+    if (!held) steps.refill = refill;
     return steps;
   }
+  const ScreenPoint window_centre{window.x + window.width / 2, window.y + window.height / 2};
   if (manager == ManagerSeen::running) return steps;
   const std::int32_t scale =
       choices.scale_auto

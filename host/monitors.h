@@ -73,13 +73,15 @@ struct ScreenChangeSteps {
 
 // In full screen, the monitor refilled_monitor gives is filled (again), with or without a manager: a
 // manager that moves nothing when an output goes, or that is told of a monitor by its number, which a
-// change renumbers, must be told again, and one that has gone leaves the window to cover it alone. In
-// the window, without a manager or once it has gone, the scale that still fits: the largest up to
+// change renumbers, must be told again, and one that has gone leaves the window to cover it alone;
+// but a manager's full screen that already covers that monitor is left as it is (asked again, a
+// compositor may give the board the focus back from a report above it). In the window (`window`, its
+// client area), without a manager or once it has gone, the scale that still fits: the largest up to
 // --scale's on the screen, or with `scale_auto` the largest for the monitor that holds the window's
 // centre; where it keeps its scale it is only brought onto the screen, since its reshape does that
 // otherwise. A manager places a window itself.
 ScreenChangeSteps plan_screen_change(const Presentation& presentation, const ScreenLayout& layout,
-                                     ScreenPoint window_centre, const WindowChoices& choices, ManagerSeen manager);
+                                     const ScreenArea& window, const WindowChoices& choices, ManagerSeen manager);
 
 // A monitor filled again through a window manager, watched until the window covers it: the manager
 // handles the same change of the screen in its own time, and may leave a full-screen window where the

@@ -230,10 +230,9 @@ void follow_display_changes(Host& host) {
   const ManagerSeen manager_seen = manager           ? ManagerSeen::running
                                    : manager_changed ? ManagerSeen::gone
                                                      : ManagerSeen::none;
-  const ScreenChangeSteps steps =
-      plan_screen_change(presentation, *seen.layout,
-                         ScreenPoint{place.x + presentation.window_width / 2, place.y + presentation.window_height / 2},
-                         window_choices(host), manager_seen);
+  const ScreenChangeSteps steps = plan_screen_change(
+      presentation, *seen.layout, ScreenArea{place.x, place.y, presentation.window_width, presentation.window_height},
+      window_choices(host), manager_seen);
   const std::vector<Monitor>& monitors = seen.layout->monitors;
   if (steps.refill && *steps.refill < monitors.size()) {
     fill_monitor(presentation, monitors, *steps.refill, FullScreenAsk::refill);

@@ -16,6 +16,8 @@
 #include "tests/board/board_figures.h"
 #include "tests/board/board_window_fixture.h"
 #include "tests/board/golden_picture.h"
+#include "tests/support/manager_home.h"
+#include "tests/support/wait_until.h"
 #include "tests/support/x_server_environment.h"
 
 namespace test_support {
@@ -65,6 +67,57 @@ TEST_F(BoardInWindow, IsNamedAndDrawnAsTheDesktopListsIt) {
   const std::vector<std::uint32_t> icon = board_window_icon();
   EXPECT_EQ(client.cardinals(window, "_NET_WM_ICON"), std::vector<unsigned long>(icon.begin(), icon.end()));
   EXPECT_EQ(client.text_property(window, "WM_NAME"), "Untitled");
+}
+
+// The whole Alt+Enter cycle, from the window to full screen and back: the board comes back at its
+// place and at its own size, floating where it floated. The suite runs it on a bare server; ./dev
+// check-desktops under each manager (ELECTION_DESKTOP_COMMAND, started here) and compositor.
+TEST_F(BoardInWindow, TheAltEnterCycleComesBackAtItsPlaceAndSize) {
+  if (const char* imposes = std::getenv("ELECTION_DESKTOP_IMPOSES_SIZE"); imposes != nullptr && *imposes == '1')
+    GTEST_SKIP() << "the desktop gives every window a size of its own";
+  ManagerHome home;
+  std::unique_ptr<ChildProcess> manager;
+  if (const char* command = std::getenv("ELECTION_DESKTOP_COMMAND"); command != nullptr && *command != '\0') {
+    manager = std::make_unique<ChildProcess>(std::vector<std::string>{"sh", "-c", std::string("exec ") + command},
+                                             home.environment(), "", true);
+    ASSERT_TRUE(client.wait_for_window_manager_ready());
+  }
+  start("2000-11-26 22:30:00");
+  const char* sync_state = std::getenv("ELECTION_DESKTOP_SYNC_STATE");
+  // Placed by now: the manager has dealt with what came before its answer.
+  if (sync_state != nullptr && std::string(sync_state) != "none") {
+    ASSERT_TRUE(client.sync_with_window_manager_by_state(window, sync_state));
+  } else if (manager && sync_state == nullptr) {
+    ASSERT_TRUE(client.sync_with_window_manager());
+  }
+  const bool gives_focus = std::getenv("ELECTION_DESKTOP_GIVES_FOCUS") == nullptr ||
+                           std::string(std::getenv("ELECTION_DESKTOP_GIVES_FOCUS")) != "0";
+  const auto alt_enter = [&] {
+    if (gives_focus)
+      client.type_key("Return", {"Alt_L"});
+    else
+      client.send_key(window, "Return", {"Alt_L"});
+  };
+  if (gives_focus) focus();
+  const WindowGeometry before = client.geometry(window);
+  const auto describe = [](const WindowGeometry& at) {
+    return std::to_string(at.width) + " x " + std::to_string(at.height) + " at (" + std::to_string(at.x) + ", " +
+           std::to_string(at.y) + ")";
+  };
+  alt_enter();
+  EXPECT_TRUE(wait_until([&] { return client.geometry(window).width > before.width; }, 10s))
+      << "not full screen: " << describe(client.geometry(window));
+  for (int press = 0; press < 4; ++press) alt_enter();
+  EXPECT_TRUE(wait_until(
+      [&] {
+        const WindowGeometry at = client.geometry(window);
+        return at.x == before.x && at.y == before.y && at.width == 640 && at.height == 480;
+      },
+      10s))
+      << "back at " << describe(client.geometry(window)) << ", not " << describe(before);
+  EXPECT_TRUE(wait_until_board_placed(client, window));
+  process.reset();
+  client.window_gone(window, 3s);
 }
 
 TEST_F(BoardInWindow, StartedAtThreeShowsAllCountiesAndTheFrozenFigures) {

@@ -98,7 +98,8 @@ TEST(Monitors, AChangedDisplayIsFilledAgainOrFitWithTheScaleThatStillFits) {
     std::optional<std::string> home;
     std::string filled;
     ManagerSeen manager;
-    std::size_t refill;
+    std::optional<std::size_t> refill;
+    ScreenArea window{0, 0, 200, 200};
   };
   const FillCase fill_cases[] = {
       {"its own is there", two, std::nullopt, "right", ManagerSeen::none, 1},
@@ -106,14 +107,17 @@ TEST(Monitors, AChangedDisplayIsFilledAgainOrFitWithTheScaleThatStillFits) {
       {"its home is back", two, "right", "left", ManagerSeen::none, 1},
       {"its home by number is back", two, "1", "left", ManagerSeen::running, 1},
       {"its home is not there", left_only, "right", "left", ManagerSeen::running, 0},
-      {"the manager has gone", two, std::nullopt, "right", ManagerSeen::gone, 1},
+      {"the manager has gone", two, std::nullopt, "right", ManagerSeen::gone, 1, two[1].area},
+      {"the manager's full screen covers it", two, std::nullopt, "right", ManagerSeen::running, std::nullopt,
+       two[1].area},
+      {"the manager's full screen lies elsewhere", two, std::nullopt, "right", ManagerSeen::running, 1, two[0].area},
   };
   for (const FillCase& c : fill_cases) {
     Presentation full;
     full.fullscreen_mode = FullscreenMode::aspect_kept;
-    full.full_screen_monitor = c.filled;
+    note_full_screen_filled(full, c.filled, c.manager != ManagerSeen::none);
     const ScreenChangeSteps steps =
-        plan_screen_change(full, ScreenLayout{3200, 1080, c.monitors}, {100, 100}, {c.home, 1, false}, c.manager);
+        plan_screen_change(full, ScreenLayout{3200, 1080, c.monitors}, c.window, {c.home, 1, false}, c.manager);
     EXPECT_EQ(steps.refill, c.refill) << c.name;
   }
 
@@ -122,21 +126,21 @@ TEST(Monitors, AChangedDisplayIsFilledAgainOrFitWithTheScaleThatStillFits) {
   Presentation scaled;
   scaled.window_scale = 4;
   ScreenChangeSteps steps =
-      plan_screen_change(scaled, small, {1280, 1160}, {std::nullopt, 4, false}, ManagerSeen::none);
+      plan_screen_change(scaled, small, {960, 920, 640, 480}, {std::nullopt, 4, false}, ManagerSeen::none);
   EXPECT_FALSE(steps.refill);
   EXPECT_EQ(steps.new_scale, 2);
   EXPECT_TRUE(steps.say_scale);
   EXPECT_FALSE(steps.bring_on_screen);
-  steps = plan_screen_change(scaled, small, {1280, 1160}, {std::nullopt, 4, false}, ManagerSeen::running);
+  steps = plan_screen_change(scaled, small, {960, 920, 640, 480}, {std::nullopt, 4, false}, ManagerSeen::running);
   EXPECT_FALSE(steps.new_scale || steps.bring_on_screen || steps.refill) << "a manager places the window itself";
   scaled.window_scale = 2;
-  steps = plan_screen_change(scaled, large, {640, 480}, {std::nullopt, 4, false}, ManagerSeen::none);
+  steps = plan_screen_change(scaled, large, {320, 240, 640, 480}, {std::nullopt, 4, false}, ManagerSeen::none);
   EXPECT_EQ(steps.new_scale, 4) << "its own scale again";
   EXPECT_FALSE(steps.say_scale);
-  steps = plan_screen_change(scaled, large, {640, 480}, {std::nullopt, 2, false}, ManagerSeen::gone);
+  steps = plan_screen_change(scaled, large, {320, 240, 640, 480}, {std::nullopt, 2, false}, ManagerSeen::gone);
   EXPECT_FALSE(steps.new_scale);
   EXPECT_TRUE(steps.bring_on_screen) << "the manager that placed it has gone";
-  steps = plan_screen_change(scaled, large, {640, 480}, {std::nullopt, 1, true}, ManagerSeen::none);
+  steps = plan_screen_change(scaled, large, {320, 240, 640, 480}, {std::nullopt, 1, true}, ManagerSeen::none);
   EXPECT_EQ(steps.new_scale, 4) << "auto: the largest for its monitor";
   EXPECT_FALSE(steps.say_scale);
 }
