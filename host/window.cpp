@@ -182,7 +182,7 @@ void fill_monitor(Presentation& presentation, const std::vector<Monitor>& monito
 }
 
 // A manager that left the window where the change found it is asked again, the state taken off first.
-void look_at_refill(Host& host) {
+void check_refill(Host& host) {
   Presentation& presentation = host.presentation;
   if (refill_watch.look_at_ms < 0) return;
   if (presentation.fullscreen_mode == FullscreenMode::windowed) {
@@ -460,7 +460,7 @@ void run_event_loop(Host& host) {
   for (;;) {
     deliver_other_keys();
     follow_display_changes(host);
-    look_at_refill(host);
+    check_refill(host);
     const std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
     if (host.saving_power || now >= next_redisplay) {
       if (!program_window_destroyed()) glutPostRedisplay();
