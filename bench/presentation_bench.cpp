@@ -29,6 +29,7 @@
 
 #include "bench/bench_report.h"
 #include "tests/support/board_window.h"
+#include "tests/support/temporary_directory.h"
 #include "tests/support/x_session.h"
 
 namespace {
@@ -124,7 +125,8 @@ constexpr const char* pass_timing = "pass-timing";
 Measured measure(const std::vector<std::string>& command, std::chrono::seconds span,
                  std::vector<std::string> environment = {}) {
   // The pictures it shows, counted from outside it.
-  char count_file[] = "/tmp/election-swaps-XXXXXX";
+  std::string count_path = (test_support::temporary_root() / "election-swaps-XXXXXX").string();
+  char* count_file = count_path.data();
   const int count_descriptor = mkstemp(count_file);
   if (count_descriptor >= 0) close(count_descriptor);
   bool preloaded = false;

@@ -1,30 +1,24 @@
 #!/usr/bin/env python3
-"""What a test run leaves under /tmp.
+"""What a test run leaves behind.
 
-  tmp_leftovers.py record FILE   the names in /tmp and /tmp/.X11-unix now, before the first test
-  tmp_leftovers.py check FILE    after the last: fails, listing them, on any of ours not there before
-                                 that nothing uses any more
+  tmp_leftovers.py record RUN   before the first test: makes RUN, the run's own temporary folder
+                                (every test's TMPDIR and ELECTION_TEST_RUN), empty
+  tmp_leftovers.py check RUN    after the last: fails, listing them, on what the run left
 
-Ours are the tests' own folders (election-test-PID-*), the X servers' sockets and locks, and the
-folders and files of the window managers and Debian tools the tests run. One that another run on
-the same machine still uses (its test program alive, its server listening) is not a leftover.
+What the run left is what it can tell is its own: anything still in RUN (the tests' folders, and what
+the tools they run put in TMPDIR), and the socket and lock in /tmp of each X server a test started,
+which it recorded in RUN/x-servers by display number and process. Another program's files in /tmp,
+live or not, and a display number another server has taken since, are never counted.
 """
-import json
 import os
-import re
+import shutil
 import socket
 import sys
 import time
 
-TMP = "/tmp"
-SOCKETS = "/tmp/.X11-unix"
-
-
-def names():
-    found = set(os.listdir(TMP))
-    if os.path.isdir(SOCKETS):
-        found |= {".X11-unix/" + name for name in os.listdir(SOCKETS)}
-    return found
+RECORDS = "x-servers"
+# Where X servers keep their locks and sockets; a test of this check gives a folder of its own.
+X_TMP = os.environ.get("LEFTOVERS_X_TMP", "/tmp")
 
 
 def alive(pid):
@@ -46,41 +40,57 @@ def listening(path):
             return False
 
 
-def left_behind(name):
-    """Whether `name` is ours and nothing uses it any more."""
-    path = os.path.join(TMP, name)
-    if not os.path.lexists(path):
-        return False
-    if m := re.fullmatch(r"election-test-(\d+)-.*", name):
-        return not alive(int(m.group(1)))
-    if re.fullmatch(r"\.X11-unix/X\d+", name):
-        return not listening(path)
-    if re.fullmatch(r"\.X\d+-lock", name):
-        try:
-            return not alive(int(open(path).read().strip()))
-        except (OSError, ValueError):
-            return True
-    if re.fullmatch(r"i3-.*", name):  # i3's folder: its socket is named by its process
-        sockets = os.listdir(path) if os.path.isdir(path) else []
-        return not any(alive(int(s.split(".")[-1])) for s in sockets if re.fullmatch(r"ipc-socket\.\d+", s))
-    return bool(re.fullmatch(r"(mldbm-.*|lintian.*|board-.*|election-.*)", name))
+def lock_owner(number):
+    try:
+        return int(open(f"{X_TMP}/.X{number}-lock").read().strip())
+    except (OSError, ValueError):
+        return None
+
+
+def server_left(number, pid):
+    """What of the run's X server on display `number` (process `pid`) is still there."""
+    left = []
+    owner = lock_owner(number)
+    if owner == pid:
+        left.append(f"{X_TMP}/.X{number}-lock" + (" (its server still runs)" if alive(pid) else ""))
+    socket_path = f"{X_TMP}/.X11-unix/X{number}"
+    # Without a lock the number is nobody's: a socket that takes no client is the run's server's.
+    if owner in (None, pid) and os.path.lexists(socket_path) and not (owner is None and listening(socket_path)):
+        if owner == pid or not listening(socket_path):
+            left.append(socket_path)
+    return left
+
+
+def leftovers(run):
+    found = []
+    if os.path.isdir(run):
+        found += [os.path.join(run, name) for name in sorted(os.listdir(run)) if name != RECORDS]
+    records = os.path.join(run, RECORDS)
+    if os.path.isdir(records):
+        for number in sorted(os.listdir(records)):
+            try:
+                pid = int(open(os.path.join(records, number)).read().strip())
+            except (OSError, ValueError):
+                continue
+            found += server_left(number, pid)
+    return found
 
 
 def main():
-    action, record = sys.argv[1], sys.argv[2]
+    action, run = sys.argv[1], sys.argv[2]
     if action == "record":
-        with open(record, "w") as out:
-            json.dump(sorted(names()), out)
+        shutil.rmtree(run, ignore_errors=True)  # what an interrupted run before this one left
+        os.makedirs(run)
         return 0
-    with open(record) as recorded:
-        before = set(json.load(recorded))
-    suspects = [name for name in sorted(names() - before) if left_behind(name)]
-    if suspects:
-        time.sleep(3)  # one another run was taking away just then is gone by now
-        suspects = [name for name in suspects if left_behind(name)]
-    for name in suspects:
-        print("left in /tmp by the run: " + name)
-    return 1 if suspects else 0
+    found = leftovers(run)
+    if found:
+        time.sleep(3)  # a server a test has just ended is gone by now
+        found = leftovers(run)
+    for name in found:
+        print("left by the run: " + name)
+    if not found:
+        shutil.rmtree(run, ignore_errors=True)
+    return 1 if found else 0
 
 
 if __name__ == "__main__":

@@ -26,6 +26,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "tests/support/temporary_directory.h"
 #include "tools/window_picture.h"
 
 extern char** environ;
@@ -117,6 +118,21 @@ void send_client_message(Display* display, Window destination, Window about, con
 
 // --- XServer ---------------------------------------------------------------------------------------
 
+namespace {
+
+// Under CTest (ELECTION_TEST_RUN, the run's own folder) each X server a test starts is recorded by its
+// display number, with its process: the run's leftovers check looks at those servers' sockets and
+// locks, and at no other program's.
+void record_server(const std::string& number, pid_t pid) {
+  const char* run = std::getenv("ELECTION_TEST_RUN");
+  if (run == nullptr || *run == '\0') return;
+  std::error_code ignored;
+  std::filesystem::create_directories(std::string(run) + "/x-servers", ignored);
+  std::ofstream(std::string(run) + "/x-servers/" + number) << pid << "\n";
+}
+
+}  // namespace
+
 XServer::XServer(const std::string& screen_size, bool make_default)
     : XServer({"Xvfb", "-displayfd", "3", "-noreset", "-nolisten", "tcp", "-screen", "0", screen_size}, "",
               make_default) {}
@@ -172,8 +188,8 @@ std::unique_ptr<XServer> XServer::two_outputs(std::string& why) {
     why = "the dummy video driver (xserver-xorg-video-dummy) is not installed";
     return nullptr;
   }
-  std::string files = "/tmp/election-test-" + std::to_string(getpid()) + "-XXXXXX";
-  if (mkdtemp(files.data()) == nullptr) fail("mkdtemp");
+  const std::string files = make_temporary_directory();
+  if (files.empty()) fail("mkdtemp");
   std::ofstream(files + "/xorg.conf") << two_output_configuration;
   try {
     return std::unique_ptr<XServer>(
@@ -217,6 +233,7 @@ XServer::XServer(const std::vector<std::string>& command, const std::string& fil
   }
   display_name_ = ":" + number;
   if (make_default) setenv("DISPLAY", display_name_.c_str(), 1);
+  record_server(number, pid_);
 }
 
 // What a server killed leaves behind: its socket and its lock.
