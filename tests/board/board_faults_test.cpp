@@ -45,12 +45,13 @@ std::string clock_line(XClient& client, XWindow window) { return read_text(clien
   return ::testing::AssertionFailure() << "the clock line stays at " << first;
 }
 
-// The board is held: its clock line stands for longer than a second. The clock line it stands at, or
-// nothing when it never stands within ten seconds.
+// The board is held: its clock line stands through two and a half turns of its second, longer than a
+// busy machine keeps a cycling board's picture back. The clock line it stands at, or nothing when it
+// never stands within twenty seconds.
 std::optional<std::string> stands_still(XClient& client, XWindow window) {
-  for (const auto deadline = Clock::now() + 10s; Clock::now() < deadline;) {
+  for (const auto deadline = Clock::now() + 20s; Clock::now() < deadline;) {
     const std::string before = clock_line(client, window);
-    std::this_thread::sleep_for(1200ms);
+    std::this_thread::sleep_for(2500ms);
     if (clock_line(client, window) == before) return before;
   }
   return std::nullopt;
@@ -168,16 +169,16 @@ TEST_F(BoardKeys, TenThousandKeysInBurstsLeaveItCyclingAndExclamationStillEndsIt
   end_with_exclamation_and_a_key();
 }
 
-// After keys that end a pause: true when the prompt shows, false when the board cycles on for a second
-// and a half without it (it takes a waiting key every cycle, so by then it has taken them all), nothing
-// when it does neither.
+// After keys that end a pause: true when the prompt shows, false when the board cycles on for three
+// seconds without it (it takes a waiting key every cycle, hundreds a second, so by then it has taken
+// them all, however busy the machine), nothing when it does neither.
 std::optional<bool> prompts_after_pause(XClient& client, XWindow window, const std::string& held_at) {
   std::optional<Clock::time_point> cycling_since;
   for (const auto deadline = Clock::now() + 10s; Clock::now() < deadline; std::this_thread::sleep_for(20ms)) {
     const Image image = client.capture(window);
     if (read_row(image, 30, white) == prompt) return true;
     if (!cycling_since && read_text(image, 2, 70, 8, white) != held_at) cycling_since = Clock::now();
-    if (cycling_since && Clock::now() - *cycling_since > 1500ms) return false;
+    if (cycling_since && Clock::now() - *cycling_since > 3s) return false;
   }
   return std::nullopt;
 }

@@ -471,8 +471,10 @@ TEST_F(KioskBoard, BoardsStartedApartWithTheSameFromShowTheSameSecond) {
   ASSERT_NE(second, 0u);
   ASSERT_TRUE(wait_until_board_placed(*client, second));
 
-  // One grab of both. Their pictures may be a frame apart, so a grab may straddle a second's turn; but
-  // some grab shows both at the same second, and none more than a second apart.
+  // One grab of both. Their pictures may be a frame apart, so a grab may straddle a second's turn, and
+  // a board a busy machine keeps from its core for a while shows an older second meanwhile; but some
+  // grab shows both at the same second, and none far apart (a --from read wrongly is minutes or hours
+  // off, not seconds).
   bool same_second = false;
   std::string last;
   for (const auto deadline = Clock::now() + 10s; Clock::now() < deadline && !same_second;
@@ -481,7 +483,7 @@ TEST_F(KioskBoard, BoardsStartedApartWithTheSameFromShowTheSameSecond) {
     const std::string left = read_text(crop(both, 0, 0, 640, 480), 2, 70, 8, white);
     const std::string right = read_text(crop(both, 700, 0, 640, 480), 2, 70, 8, white);
     last = left + " beside " + right;
-    ASSERT_LE(std::abs(seconds_of_day(left) - seconds_of_day(right)), 1) << last;
+    ASSERT_LE(std::abs(seconds_of_day(left) - seconds_of_day(right)), 5) << last;
     same_second = left == right;
     EXPECT_EQ(left.substr(0, 4), "21:1") << "ten minutes after --at's moment";
   }

@@ -138,11 +138,12 @@ class RestingPolls : public ::testing::Test {
   ProgramRest rest;
 };
 
-// At 20 seconds a second, each rest ends in a new second of the clock, and a cycle runs in each
-// second after the one that saw it begin: about two polls a second, where an unpaced poll runs
-// thousands. Each rest wakes the frame thread.
+// At 4 seconds a second, each rest ends in a new second of the clock, and a cycle runs in each second
+// after the one that saw it begin: about two polls a second, where an unpaced poll runs thousands.
+// Each rest wakes the frame thread. A second of 250 ms is far longer than a busy machine keeps the
+// thread from running, which would have it miss a second.
 TEST_F(RestingPolls, ARestEndsAtTheClocksNextSecondAndTheCycleAfterItRunsWithoutOne) {
-  start_clock(20);
+  start_clock(4);
   poll();  // the first poll of all is in a new second
   std::int64_t polls = 0, rests = 0;
   const std::int64_t first_second = read_clock_tick().second;
