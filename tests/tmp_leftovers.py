@@ -47,12 +47,23 @@ def lock_owner(number):
         return None
 
 
+def is_x_server(pid):
+    try:
+        with open(f"/proc/{pid}/cmdline", "rb") as command:
+            program = os.path.basename(command.read().split(b"\0")[0])
+    except OSError:
+        return False
+    return program in (b"Xvfb", b"Xorg")
+
+
 def server_left(number, pid):
     """What of the run's X server on display `number` (process `pid`) is still there."""
     left = []
+    if is_x_server(pid):
+        left.append(f"the X server of display :{number}, process {pid}, still runs")
     owner = lock_owner(number)
     if owner == pid:
-        left.append(f"{X_TMP}/.X{number}-lock" + (" (its server still runs)" if alive(pid) else ""))
+        left.append(f"{X_TMP}/.X{number}-lock")
     socket_path = f"{X_TMP}/.X11-unix/X{number}"
     # Without a lock the number is nobody's: a socket that takes no client is the run's server's.
     if owner in (None, pid) and os.path.lexists(socket_path) and not (owner is None and listening(socket_path)):

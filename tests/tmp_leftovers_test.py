@@ -59,7 +59,7 @@ class LeftoversCheck(unittest.TestCase):
         cases = {
             "a test's folder": lambda: os.makedirs(os.path.join(self.run_folder, "election-test-1-abc")),
             "a server it started that died": lambda: self.server(40, self.dead_pid(), listens=False),
-            "a server it started that still runs": lambda: self.server(41, os.getpid()),
+            "a lock still naming its server": lambda: self.server(41, os.getpid()),
             "a dead socket of its server, lock gone": lambda: self.server(42, self.dead_pid(), lock=False,
                                                                          listens=False),
         }
@@ -71,6 +71,25 @@ class LeftoversCheck(unittest.TestCase):
                 result = self.check()
                 self.assertEqual(result.returncode, 1, name)
                 self.assertIn("left by the run: ", result.stdout)
+
+    def test_a_server_the_run_started_that_still_runs_fails(self):
+        server = subprocess.Popen(["Xvfb", "-displayfd", "1", "-nolisten", "tcp"], stdout=subprocess.PIPE,
+                                  stderr=subprocess.DEVNULL)
+        number = None
+        try:
+            number = int(server.stdout.readline())
+            os.makedirs(os.path.join(self.run_folder, "x-servers"), exist_ok=True)
+            with open(os.path.join(self.run_folder, "x-servers", str(number)), "w") as out:
+                out.write("%d\n" % server.pid)
+            result = self.check()
+            self.assertEqual(result.returncode, 1)
+            self.assertIn("still runs", result.stdout)
+        finally:
+            server.kill()
+            server.wait()
+            for left in [] if number is None else ("/tmp/.X11-unix/X%d" % number, "/tmp/.X%d-lock" % number):
+                if os.path.lexists(left):
+                    os.unlink(left)
 
     def test_another_programs_files_never_fail(self):
         self.server(50, os.getpid(), recorded=False)  # another program's live server

@@ -210,7 +210,11 @@ XServer::XServer(const std::vector<std::string>& command, const std::string& fil
   posix_spawn_file_actions_adddup2(&actions, number_pipe[1], 3);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_ = spawn(command, {}, &actions);
+  // The server goes with the test program, even one that crashed or was killed: left running, it would
+  // hold its display and memory until the machine restarts.
+  std::vector<std::string> tied{"setpriv", "--pdeathsig", "SIGKILL", "--"};
+  tied.insert(tied.end(), command.begin(), command.end());
+  pid_ = spawn(tied, {}, &actions);
   posix_spawn_file_actions_destroy(&actions);
   close(number_pipe[1]);
   std::string number;
