@@ -7,9 +7,10 @@
 // the median of the rounds. The floor is a GLX program of our own that shows a new picture once a
 // second and sleeps otherwise, in a window of the board's size and full screen. Saving power
 // (--power-save): the whole process against 1.5 times the floor's, its wake-ups (context switches a
-// second) against 3 times the floor's, and at most 1.1 pictures shown a second of the board's clock. Resident memory (the median over the span) of a program presenting a
-// surface that changes once a second, and of the real board at steady state, beside a trivial
-// freeglut program presenting the same frame size 60 times a second in the same run: at most 5 MB more.
+// second) against 3 times the floor's, and at most 1.1 pictures shown a second of the board's clock. Resident memory
+// (the median over the span) of a program presenting a surface that changes once a second, and of the real board at
+// steady state, beside a trivial freeglut program presenting the same frame size 60 times a second in the same run: at
+// most 5 MB more.
 
 #include <benchmark/benchmark.h>
 #include <dirent.h>
@@ -40,14 +41,21 @@ using test_support::ChildProcess;
 // CPU seconds of each thread of a process, by thread name; threads of the same name add up. From the
 // scheduler's own count of the time each thread ran (schedstat), which is exact, where the clock-tick
 // counts of stat charge whole ticks to whichever thread they happen to find running.
-std::map<std::string, double> thread_cpu_seconds(pid_t pid) {
-  std::map<std::string, double> seconds;
+// The /proc folder of each thread of the process.
+std::vector<std::string> task_folders(pid_t pid) {
+  std::vector<std::string> folders;
   const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
   DIR* directory = opendir(tasks.c_str());
-  if (directory == nullptr) return seconds;
-  while (const dirent* entry = readdir(directory)) {
-    if (entry->d_name[0] == '.') continue;
-    const std::string task = tasks + "/" + entry->d_name;
+  if (directory == nullptr) return folders;
+  while (const dirent* entry = readdir(directory))
+    if (entry->d_name[0] != '.') folders.push_back(tasks + "/" + entry->d_name);
+  closedir(directory);
+  return folders;
+}
+
+std::map<std::string, double> thread_cpu_seconds(pid_t pid) {
+  std::map<std::string, double> seconds;
+  for (const std::string& task : task_folders(pid)) {
     std::ifstream name_file(task + "/comm"), schedstat(task + "/schedstat");
     std::string name;
     double nanoseconds = 0;
@@ -55,25 +63,19 @@ std::map<std::string, double> thread_cpu_seconds(pid_t pid) {
     if (name.rfind("llvmpipe", 0) == 0) name = "llvmpipe";  // the GL driver's workers
     seconds[name] += nanoseconds / 1e9;
   }
-  closedir(directory);
   return seconds;
 }
 
 // The context switches of every thread of the process so far, voluntary and not: how often it woke.
 long context_switches(pid_t pid) {
   long switches = 0;
-  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-  DIR* directory = opendir(tasks.c_str());
-  if (directory == nullptr) return 0;
-  while (const dirent* entry = readdir(directory)) {
-    if (entry->d_name[0] == '.') continue;
-    std::ifstream status(tasks + "/" + entry->d_name + "/status");
+  for (const std::string& task : task_folders(pid)) {
+    std::ifstream status(task + "/status");
     std::string line;
     while (std::getline(status, line))
       if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
         switches += std::stol(line.substr(line.find(':') + 1));
   }
-  closedir(directory);
   return switches;
 }
 
@@ -269,14 +271,14 @@ bool report_idle(const char* where, const std::vector<Measured>& runs, const std
   const double window = median_share(runs, "election-board"), loop = median_share(toolkit_loop, "trivial_present");
   const double window_ratio = loop > 0 ? window / loop : 0;
   within = within && loop > 0 && window_ratio <= 2.5;
-  bench_report::report_line("%-18s %-25s %9.2f%% %9.2f%% %8.2fx %5.2fx %s\n", where, "window thread, bare loop",
-                            window, loop, window_ratio, 2.5, loop > 0 && window_ratio <= 2.5 ? "ok" : "OVER");
+  bench_report::report_line("%-18s %-25s %9.2f%% %9.2f%% %8.2fx %5.2fx %s\n", where, "window thread, bare loop", window,
+                            loop, window_ratio, 2.5, loop > 0 && window_ratio <= 2.5 ? "ok" : "OVER");
   // The frame thread against its two sleeps alone on a thread of the bench.
   const double frames = median_share(runs, "frames"), alone = median_share(runs, pass_timing);
   const double frames_ratio = alone > 0 ? frames / alone : 0;
   within = within && alone > 0 && frames_ratio <= 2.5;
-  bench_report::report_line("%-18s %-25s %9.2f%% %9.2f%% %8.2fx %5.2fx %s\n", where, "frame thread, its sleeps",
-                            frames, alone, frames_ratio, 2.5, alone > 0 && frames_ratio <= 2.5 ? "ok" : "OVER");
+  bench_report::report_line("%-18s %-25s %9.2f%% %9.2f%% %8.2fx %5.2fx %s\n", where, "frame thread, its sleeps", frames,
+                            alone, frames_ratio, 2.5, alone > 0 && frames_ratio <= 2.5 ? "ok" : "OVER");
   std::printf("%-18s %-25s %10.2f\n", where, "pictures a second", [&] {
     std::vector<double> pictures;
     for (const Measured& run : runs) pictures.push_back(run.pictures_a_second);

@@ -150,6 +150,11 @@ std::string size_text(std::int32_t width, std::int32_t height) {
 
 }  // namespace
 
+std::string scale_taken_text(WindowSize screen, std::int32_t asked, std::int32_t taken) {
+  return "the screen of " + size_text(screen.width, screen.height) + " is too small for --scale " +
+         std::to_string(asked) + "; the window takes scale " + std::to_string(taken);
+}
+
 WindowStart plan_window_start(const ScreenLayout& layout, const std::optional<ScreenArea>& work_area,
                               const WindowChoices& choices, const std::optional<AskedPlace>& asked_place,
                               std::optional<FullscreenMode> start_mode) {
@@ -173,9 +178,7 @@ WindowStart plan_window_start(const ScreenLayout& layout, const std::optional<Sc
   } else {
     start.scale = fit_window_scale(choices.asked_scale, WindowSize{layout.width, layout.height});
     if (start.scale != choices.asked_scale)
-      start.said.push_back("the screen of " + size_text(layout.width, layout.height) + " is too small for --scale " +
-                           std::to_string(choices.asked_scale) + "; the window takes scale " +
-                           std::to_string(start.scale));
+      start.said.push_back(scale_taken_text(WindowSize{layout.width, layout.height}, choices.asked_scale, start.scale));
   }
   if (chosen) {
     start.position = centred_on(opening.area, board.width * start.scale, board.height * start.scale);

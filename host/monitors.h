@@ -101,6 +101,9 @@ void watch_refill(RefillWatch& watch, const std::string& monitor, std::int64_t n
 std::optional<std::size_t> look_at_refill(RefillWatch& watch, const ScreenArea& window,
                                           const std::vector<Monitor>& monitors, std::int64_t now_ms);
 
+// The line for a --scale (`asked`) too large for the screen, at start and when the screen shrinks.
+std::string scale_taken_text(WindowSize screen, std::int32_t asked, std::int32_t taken);
+
 // What the window opens with, decided before it opens.
 struct WindowStart {
   std::int32_t scale = 1;                 // each board pixel this many window pixels square

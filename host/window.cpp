@@ -132,20 +132,14 @@ void place_window(std::optional<WindowPlace> wanted, WindowSize window) {
 // and one wholly off it is never drawn: it goes at once where the board's size lies wholly on the
 // screen, and takes that size at its first frame, as the window follows the frame. A manager places the
 // window itself.
-void place_window_at_start(const Host& host) {
-  if (window_manager_present()) return;
+void place_window_at_start(const Host& host, bool manager_present) {
+  if (manager_present) return;
   const ProgramWindowPlace now = read_window_place();
   const WindowSize board = window_size_for(host.presentation, largest_frame_size.width, largest_frame_size.height);
   const std::optional<WindowPlace> to =
       start_place(host.asked_place, WindowPlace{now.x, now.y}, host.presentation.size_asked, board,
                   WindowSize{now.screen_width, now.screen_height});
   if (to) move_window(to->x, to->y);
-}
-
-// The line a scale too large for the screen gives when the screen shrinks.
-void say_scale_taken(WindowSize screen, std::int32_t asked, std::int32_t taken) {
-  std::fprintf(stderr, "%s: the screen of %d x %d is too small for --scale %d; the window takes scale %d\n",
-               program_name, screen.width, screen.height, asked, taken);
 }
 
 WindowChoices window_choices(const Host& host) {
@@ -240,7 +234,10 @@ void follow_display_changes(Host& host) {
       watch_refill(refill_watch, monitors[*steps.refill].name, steady_milliseconds());
   }
   if (steps.say_scale)
-    say_scale_taken(WindowSize{seen.layout->width, seen.layout->height}, host.asked_scale, *steps.new_scale);
+    std::fprintf(
+        stderr, "%s: %s\n", program_name,
+        scale_taken_text(WindowSize{seen.layout->width, seen.layout->height}, host.asked_scale, *steps.new_scale)
+            .c_str());
   if (steps.new_scale) take_window_scale(presentation, *steps.new_scale);
   if (steps.bring_on_screen)
     place_window(std::nullopt, WindowSize{presentation.window_width, presentation.window_height});
@@ -511,12 +508,12 @@ void run_window(Host& host, int argc, char** argv) {
   Presentation& presentation = host.presentation;
   // The screen as the window opens on it: any change from then on is followed.
   seen.layout = host.start_layout;
-  seen.manager = window_manager_present();
   if (!seen.layout) {
     const ScreenArea screen{0, 0, glutGet(GLUT_SCREEN_WIDTH), glutGet(GLUT_SCREEN_HEIGHT)};
     seen.layout = ScreenLayout{screen.width, screen.height, {Monitor{"screen", screen, true}}};
   }
-  const WindowStart start = plan_window_start(*seen.layout, seen.manager ? read_work_area() : std::nullopt,
+  // The work area counts for --scale auto alone; without a manager there is none.
+  const WindowStart start = plan_window_start(*seen.layout, host.scale_auto ? read_work_area() : std::nullopt,
                                               window_choices(host), host.asked_place, presentation.fullscreen_request);
   for (const std::string& line : start.said) std::fprintf(stderr, "%s: %s\n", program_name, line.c_str());
   if (start.scale != presentation.window_scale) set_window_scale(presentation, start.scale);
@@ -535,8 +532,9 @@ void run_window(Host& host, int argc, char** argv) {
   watch_close_requests(on_close_request);
   watch_exposures(on_window_exposed);
   watch_window_keys();
+  seen.manager = window_manager_present();  // on the toolkit's connection, now that the window is there
   watch_display_changes();
-  place_window_at_start(host);
+  place_window_at_start(host, seen.manager);
 
   const GLenum loader = glewInit();
   if (loader != GLEW_OK) alert(reinterpret_cast<const char*>(glewGetErrorString(loader)));

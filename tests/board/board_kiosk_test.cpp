@@ -56,21 +56,6 @@ int seconds_of_day(const std::string& time) {
   return hours * 3600 + minutes * 60 + seconds;
 }
 
-// A window manager a test runs the board under: its name and its command, none for no manager.
-struct ManagerCase {
-  std::string name;
-  std::vector<std::string> manager;
-};
-
-// The test's own managers, or the one ELECTION_DESKTOP_COMMAND starts (./dev check-desktops names
-// each of its managers so).
-std::vector<ManagerCase> managers_or_the_desktops(std::vector<ManagerCase> own) {
-  if (const char* command = std::getenv("ELECTION_DESKTOP_COMMAND"); command != nullptr && *command != '\0')
-    return {{std::getenv("ELECTION_DESKTOP") != nullptr ? std::getenv("ELECTION_DESKTOP") : command,
-             {"sh", "-c", std::string("exec ") + command}}};
-  return own;
-}
-
 // An X server of its own at `size`, with no window manager unless a test starts one, and the boards a
 // test starts on it.
 class KioskBoard : public ::testing::Test {

@@ -77,9 +77,8 @@ TEST_F(BoardInWindow, TheAltEnterCycleComesBackAtItsPlaceAndSize) {
     GTEST_SKIP() << "the desktop gives every window a size of its own";
   ManagerHome home;
   std::unique_ptr<ChildProcess> manager;
-  if (const char* command = std::getenv("ELECTION_DESKTOP_COMMAND"); command != nullptr && *command != '\0') {
-    manager = std::make_unique<ChildProcess>(std::vector<std::string>{"sh", "-c", std::string("exec ") + command},
-                                             home.environment(), "", true);
+  if (const ManagerCase desktop = managers_or_the_desktops({{"no manager", {}}}).front(); !desktop.manager.empty()) {
+    manager = std::make_unique<ChildProcess>(desktop.manager, home.environment(), "", true);
     ASSERT_TRUE(client.wait_for_window_manager_ready());
   }
   start("2000-11-26 22:30:00");

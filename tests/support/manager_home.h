@@ -1,6 +1,7 @@
 #pragma once
 // A home of its own for a window manager started by a test, with the settings the tests need.
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -17,6 +18,21 @@ font pango:monospace 8
 floating_modifier $mod
 bindsym $mod+Return exec true
 )";
+
+// A window manager a test runs the board under: its name and its command, none for no manager.
+struct ManagerCase {
+  std::string name;
+  std::vector<std::string> manager;
+};
+
+// The test's own managers, or the one ELECTION_DESKTOP_COMMAND starts (./dev check-desktops names
+// each of its managers so).
+inline std::vector<ManagerCase> managers_or_the_desktops(std::vector<ManagerCase> own) {
+  if (const char* command = std::getenv("ELECTION_DESKTOP_COMMAND"); command != nullptr && *command != '\0')
+    return {{std::getenv("ELECTION_DESKTOP") != nullptr ? std::getenv("ELECTION_DESKTOP") : command,
+             {"sh", "-c", std::string("exec ") + command}}};
+  return own;
+}
 
 // The manager writes its settings there; i3 reads i3.conf from it, and keeps its socket in it as the
 // runtime folder, where it would otherwise leave a folder in /tmp behind. fluxbox is given no
