@@ -1,19 +1,16 @@
 #pragma once
-// Runs each benchmark as repetitions interleaved at random with the others of its program, keeps the
-// fastest of each benchmark's repetitions, and prints each measured operation beside its bound from the
-// same run, with the bar the ratio is held to. Other work on a shared machine only ever slows a
-// repetition down, and it falls on some repetitions of a pair and not others: the fastest of each is
-// the one it disturbed least, where the medians of a busy machine's repetitions may differ by a quarter.
-
-#include <benchmark/benchmark.h>
+// How the benchmarks time their work and print it beside its bound. An operation and its bound are
+// timed in turn, in the same rounds: each round times a batch of the one and a batch of the other, in
+// alternating order, so that whatever else the machine does at that moment, and whatever pace the
+// processor keeps, falls on both. The ratio held to a bar is the median of the rounds' ratios; the
+// times shown are each side's fastest batch, the one other work disturbed least.
 
 #include <algorithm>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <optional>
-#include <string>
 #include <vector>
 
 namespace bench_report {
@@ -26,51 +23,66 @@ inline std::optional<double> median_of(std::vector<double> values) {
   return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-// Time per iteration of every repetition, by benchmark; the console shows the aggregates only.
-class RecordingReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, std::vector<double>> nanoseconds;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    std::vector<Run> aggregates;
-    for (const Run& run : runs) {
-      if (run.error_occurred) continue;
-      if (run.run_type == Run::RT_Iteration)
-        nanoseconds[run.run_name.function_name].push_back(run.real_accumulated_time /
-                                                          static_cast<double>(run.iterations) * 1e9);
-      else
-        aggregates.push_back(run);
-    }
-    // A benchmark run once has no aggregates: show the run itself.
-    ConsoleReporter::ReportRuns(aggregates.empty() ? runs : aggregates);
-  }
-  // The median of the repetitions, or nothing when the benchmark did not run.
-  std::optional<double> median(const std::string& name) const {
-    const auto found = nanoseconds.find(name);
-    return found == nanoseconds.end() ? std::nullopt : median_of(found->second);
-  }
-  // The fastest repetition, the one other work on the machine disturbed least; nothing when the
-  // benchmark did not run.
-  std::optional<double> fastest(const std::string& name) const {
-    const auto found = nanoseconds.find(name);
-    if (found == nanoseconds.end() || found->second.empty()) return std::nullopt;
-    return *std::min_element(found->second.begin(), found->second.end());
-  }
+// Tells the compiler that memory was read and written here, so that a loop's stores are kept.
+inline void clobber_memory() { asm volatile("" : : : "memory"); }
+
+// An operation against its bound, timed in turn: nanoseconds a call of each at its fastest, and the
+// median of the rounds' ratios.
+struct TimedPair {
+  double own_ns = 0;
+  double bound_ns = 0;
+  double ratio = 0;
 };
 
-// The benchmark library's flags with this project's defaults in front: ten repetitions of each
-// benchmark, interleaved at random, each long enough to hold many iterations. Flags given on the
-// command line come later and win.
-inline void initialize(int* argc, char*** argv) {
-  static std::vector<char*> arguments;
-  static char repetitions[] = "--benchmark_repetitions=10";
-  static char interleaving[] = "--benchmark_enable_random_interleaving=true";
-  static char min_time[] = "--benchmark_min_time=0.05";
-  arguments = {(*argv)[0], repetitions, interleaving, min_time};
-  for (int i = 1; i < *argc; ++i) arguments.push_back((*argv)[i]);
-  *argc = static_cast<int>(arguments.size());
-  arguments.push_back(nullptr);
-  *argv = arguments.data();
-  benchmark::Initialize(argc, *argv);
+// Calls `work` `calls` times and returns the nanoseconds a call.
+template <class Work>
+double time_calls(Work& work, long calls) {
+  const auto start = std::chrono::steady_clock::now();
+  for (long i = 0; i < calls; ++i) work();
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  return std::chrono::duration<double, std::nano>(elapsed).count() / static_cast<double>(calls);
+}
+
+// How many calls of `work` take about `batch`: doubled until they do, which also warms the caches.
+template <class Work>
+long calls_for(Work& work, std::chrono::nanoseconds batch) {
+  long calls = 1;
+  while (calls < (1L << 30) && time_calls(work, calls) * static_cast<double>(calls) < static_cast<double>(batch.count()))
+    calls *= 2;
+  return calls;
+}
+
+inline void nothing_first() {}
+
+// `rounds` rounds, each a batch of about `batch` of `own` and one of `bound`, the one that goes first
+// changing from round to round. Where the two need the process set up differently (a clock, say), each
+// batch is preceded by its side's `first`, outside the time.
+template <class Own, class Bound, class OwnFirst = void (*)(), class BoundFirst = void (*)()>
+TimedPair time_in_turn(Own own, Bound bound, OwnFirst own_first = nothing_first,
+                       BoundFirst bound_first = nothing_first, int rounds = 400,
+                       std::chrono::nanoseconds batch = std::chrono::microseconds(500)) {
+  own_first();
+  const long own_calls = calls_for(own, batch);
+  bound_first();
+  const long bound_calls = calls_for(bound, batch);
+  const auto own_batch = [&] { return own_first(), time_calls(own, own_calls); };
+  const auto bound_batch = [&] { return bound_first(), time_calls(bound, bound_calls); };
+  std::vector<double> own_ns, bound_ns, ratios;
+  for (int round = 0; round < rounds; ++round) {
+    double own_time, bound_time;
+    if (round % 2 == 0) {
+      own_time = own_batch();
+      bound_time = bound_batch();
+    } else {
+      bound_time = bound_batch();
+      own_time = own_batch();
+    }
+    own_ns.push_back(own_time);
+    bound_ns.push_back(bound_time);
+    ratios.push_back(own_time / bound_time);
+  }
+  return {*std::min_element(own_ns.begin(), own_ns.end()), *std::min_element(bound_ns.begin(), bound_ns.end()),
+          median_of(ratios).value_or(0)};
 }
 
 // Appends a line to the file BENCH_SUMMARY names, where ./dev bench gathers the tables of all the
@@ -96,33 +108,29 @@ inline void report_line(const char* format, ...) {
   add_to_summary(line);
 }
 
-// Benchmark `name` against benchmark `bound`. A bar of 0 marks a ratio shown for information only.
-struct BoundPair {
-  const char* name;
-  const char* bound;
+// A line of a ratio table: what was measured, its timing, and the bar its ratio is held to; a bar of 0
+// marks a ratio shown for information only.
+struct PairLine {
   const char* what;
+  TimedPair timed;
   double bar;
 };
 
-// Prints the table; true when every ratio with a bar was measured and is within it.
-inline bool print_ratios(const RecordingReporter& reporter, const std::vector<BoundPair>& pairs) {
+// Prints the table; true when every ratio with a bar is within it.
+inline bool print_pairs(const std::vector<PairLine>& lines) {
   bool within = true;
-  std::printf("\n%-44s %12s %12s %8s %6s\n", "operation, fastest of repetitions", "ns", "bound ns", "ratio", "bar");
-  for (const auto& pair : pairs) {
-    const auto own = reporter.fastest(pair.name), bound = reporter.fastest(pair.bound);
-    if (!own || !bound) {
-      within = within && pair.bar <= 0;
-      report_line("%-44s %12s %12s %8s %6s %s\n", pair.what, "", "", "", "", pair.bar <= 0 ? "" : "NOT MEASURED");
+  std::printf("\n%-44s %12s %12s %8s %6s\n", "operation, fastest of rounds", "ns", "bound ns", "ratio", "bar");
+  for (const PairLine& line : lines) {
+    const TimedPair& timed = line.timed;
+    if (line.bar <= 0) {
+      report_line("%-44s %12.1f %12.1f %7.2fx %6s (information)\n", line.what, timed.own_ns, timed.bound_ns,
+                  timed.ratio, "");
       continue;
     }
-    const double ratio = *own / *bound;
-    if (pair.bar <= 0) {
-      report_line("%-44s %12.1f %12.1f %7.2fx %6s (information)\n", pair.what, *own, *bound, ratio, "");
-      continue;
-    }
-    within = within && ratio <= pair.bar;
-    report_line("%-44s %12.1f %12.1f %7.2fx %5.2fx %s\n", pair.what, *own, *bound, ratio, pair.bar,
-                ratio <= pair.bar ? "ok" : "OVER");
+    const bool ok = timed.ratio > 0 && timed.ratio <= line.bar;
+    within = within && ok;
+    report_line("%-44s %12.1f %12.1f %7.2fx %5.2fx %s\n", line.what, timed.own_ns, timed.bound_ns, timed.ratio,
+                line.bar, ok ? "ok" : "OVER");
   }
   return within;
 }

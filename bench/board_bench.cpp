@@ -1,14 +1,12 @@
-// One whole board cycle at 40 counties, the phase frozen and no key waiting, against its bounds: the
-// same pixel runs the cycle writes (every text as its 16 pixel-row runs, every box row, the frame's
-// edges), recorded from one cycle and replayed as a loop of 8-byte stores, the floor of drawing on a
-// surface that another thread reads; and, for information, that loop unrolled, and memset. And the
-// cycle on the rehearsal clock against the same cycle on the real wall clock: at most 5% slower.
+// One whole board cycle at 40 counties, the phase frozen and no key waiting, against its bound, timed
+// in turn in the same rounds: what the cycle draws (every box row and the frame's edges, every glyph
+// cell of its texts), recorded from one cycle and replayed with nothing but the loads and stores it must
+// do, the floor of drawing on a surface that another thread reads. And the cycle on the rehearsal clock
+// against the same cycle on the real wall clock: at most 5% slower.
 
-#include <benchmark/benchmark.h>
-
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <limits>
 #include <memory>
@@ -62,75 +60,45 @@ struct FrozenBoard {
   void cycle() { run_board_cycle(*runtime, board, county_data); }
 };
 
-void run_cycles(benchmark::State& state, BoardClock clock) {
-  FrozenBoard frozen(clock);
-  for (auto _ : state) {
-    frozen.cycle();
-    benchmark::ClobberMemory();
-  }
-  state.counters["cycles/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-}
-
-void board_cycle(benchmark::State& state) { run_cycles(state, BoardClock::fixed); }
-BENCHMARK(board_cycle);
-
-void board_cycle_rehearsal_clock(benchmark::State& state) { run_cycles(state, BoardClock::rehearsal); }
-BENCHMARK(board_cycle_rehearsal_clock);
-
-void board_cycle_wall_clock(benchmark::State& state) { run_cycles(state, BoardClock::wall); }
-BENCHMARK(board_cycle_wall_clock);
-
-// The pixel runs of one cycle, recorded.
-std::vector<PixelRun> cycle_runs() {
+// The log of one cycle.
+PixelRunLog cycle_log() {
   FrozenBoard frozen;
   PixelRunLog log;
   frozen.runtime->screen.surface->run_log = &log;
   frozen.cycle();
-  return log.runs;
+  return log;
 }
-
-void board_cycle_bound(benchmark::State& state) {
-  const std::vector<PixelRun> runs = cycle_runs();
-  std::size_t bytes = 0;
-  for (const PixelRun& run : runs) bytes += run.count;
-  std::vector<std::uint8_t> pixels(640 * 480);
-  for (auto _ : state) {
-    for (const PixelRun& run : runs) std::memset(pixels.data() + run.offset, run.value, run.count);
-    benchmark::ClobberMemory();
-  }
-  benchmark::DoNotOptimize(pixels.data());
-  state.counters["runs"] = static_cast<double>(runs.size());
-  state.counters["bytes"] = static_cast<double>(bytes);
-}
-BENCHMARK(board_cycle_bound);
-
-void board_cycle_floor(benchmark::State& state) {
-  FrozenBoard board;
-  bench_report::replay_runs<bench_report::WordLoop::plain>(state, board.runtime->screen.surface->pixels.get(),
-                                                           cycle_runs());
-}
-BENCHMARK(board_cycle_floor);
-
-void board_cycle_unrolled(benchmark::State& state) {
-  FrozenBoard board;
-  bench_report::replay_runs<bench_report::WordLoop::unrolled>(state, board.runtime->screen.surface->pixels.get(),
-                                                              cycle_runs());
-}
-BENCHMARK(board_cycle_unrolled);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  bench_report::initialize(&argc, &argv);
-  bench_report::RecordingReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const bool within = bench_report::print_ratios(
-      reporter, {{"board_cycle", "board_cycle_floor", "one board cycle, 40 counties", 1.5},
-                 {"board_cycle", "board_cycle_unrolled", "the cycle, against unrolled 8-byte stores", 0},
-                 {"board_cycle", "board_cycle_bound", "the cycle, against memset", 0},
-                 {"board_cycle_rehearsal_clock", "board_cycle_wall_clock", "the cycle on the rehearsal clock", 1.05}});
-  if (const auto cycle = reporter.median("board_cycle"))
-    std::printf("%-44s %12.0f\n", "cycles per second", 1e9 / *cycle);
-  benchmark::Shutdown();
+int main() {
+  using bench_report::clobber_memory;
+  using bench_report::time_in_turn;
+  FrozenBoard rehearsal(BoardClock::rehearsal), wall(BoardClock::wall), fixed;
+  const PixelRunLog log = cycle_log();
+  PixelWord* const words = fixed.runtime->screen.surface->pixels.get();
+
+  const auto cycle = [&fixed] { fixed.cycle(), clobber_memory(); };
+  const auto replay = [words, &log] { bench_report::store_log_as_words(words, log), clobber_memory(); };
+  const bench_report::TimedPair drawing = time_in_turn(cycle, replay);
+
+  // The two clocks in turn: each batch chooses its own before it runs.
+  set_zone_where_it_is_three_in_the_morning();
+  const std::int64_t rehearsal_start = read_system_clock();
+  const auto on_rehearsal = [&rehearsal] { rehearsal.cycle(), clobber_memory(); };
+  const auto on_wall = [&wall] { wall.cycle(), clobber_memory(); };
+  const bench_report::TimedPair clocks = time_in_turn(
+      on_rehearsal, on_wall,
+      [rehearsal_start] { use_rehearsal_clock(rehearsal_start, 1, std::numeric_limits<std::int64_t>::max()); },
+      [] { set_wall_clock(&read_system_clock); });
+
+  // The bound is the same work as the cycle's drawing. Besides drawing, a cycle builds the roll's texts
+  // and its figures and reads the clock, about a third more on this kind of machine (1.37 times). A bar
+  // of 1.8 leaves room for the spread of that share across processors and under load, and catches a
+  // cycle that draws twice (2.3 times) or does twice its work (2.7 times).
+  const bool within = bench_report::print_pairs(
+      {{"one board cycle, 40 counties", drawing, 1.8}, {"the cycle on the rehearsal clock", clocks, 1.05}});
+  std::printf("%-44s %12zu %12zu\n", "box rows, glyph cells drawn", log.runs.size(), log.cells.size());
+  std::printf("%-44s %12.0f\n", "cycles per second", 1e9 / drawing.own_ns);
   return within ? 0 : 1;
 }

@@ -1,9 +1,9 @@
-// Building frames against their bounds: a changed surface against memcpy of the whole true-colour
-// frame, and the check of an unchanged surface against the same compare as a plain loop of 8-byte
-// loads, which is how the surface may be read while another thread writes it (memcmp for information).
+// Building frames against their bounds, timed in turn in the same rounds: a changed surface against
+// memcpy of the whole true-colour frame, and the check of an unchanged surface against the same compare
+// as a plain loop of 8-byte loads, which is how the surface may be read while another thread writes it
+// (memcmp for information).
 
-#include <benchmark/benchmark.h>
-
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -29,42 +29,6 @@ struct BoardFrames {
 constexpr std::size_t frame_bytes = 640 * 480 * 4;
 constexpr std::size_t surface_bytes = 640 * 480;
 
-void build_changed_frame(benchmark::State& state) {
-  BoardFrames board;
-  int ink = 0;
-  for (auto _ : state) {
-    draw_box(board.screen, 0, 0, 0, 0, static_cast<ColourIndex>(++ink & 15), draw_mode_filled);
-    build_frame(board.frames, board.screen);
-    choose_frame_to_show(board.frames);  // as the window does, so slots come free again
-  }
-}
-BENCHMARK(build_changed_frame);
-
-void build_changed_frame_bound(benchmark::State& state) {
-  std::vector<std::uint8_t> from(frame_bytes, 1), to(frame_bytes);
-  for (auto _ : state) {
-    std::memcpy(to.data(), from.data(), frame_bytes);
-    benchmark::ClobberMemory();
-  }
-  benchmark::DoNotOptimize(to.data());
-}
-BENCHMARK(build_changed_frame_bound);
-
-void check_unchanged_surface(benchmark::State& state) {
-  BoardFrames board;
-  for (auto _ : state) build_frame(board.frames, board.screen);
-}
-BENCHMARK(check_unchanged_surface);
-
-void check_unchanged_surface_bound(benchmark::State& state) {
-  std::vector<std::uint8_t> a(surface_bytes, 3), b(surface_bytes, 3);
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(std::memcmp(a.data(), b.data(), surface_bytes));
-    benchmark::ClobberMemory();
-  }
-}
-BENCHMARK(check_unchanged_surface_bound);
-
 // The surface and its cached copy, compared word by word, and then the palettes.
 __attribute__((noinline)) bool same_as_cache(const Surface& surface, const FrameCache& cache) {
   const std::uint32_t word_count = cache.size / pixels_per_word;
@@ -75,23 +39,39 @@ __attribute__((noinline)) bool same_as_cache(const Surface& surface, const Frame
   return true;
 }
 
-void check_unchanged_surface_floor(benchmark::State& state) {
-  BoardFrames board;
-  for (auto _ : state) benchmark::DoNotOptimize(same_as_cache(*board.screen.surface, board.frames.cache));
-}
-BENCHMARK(check_unchanged_surface_floor);
-
 }  // namespace
 
-int main(int argc, char** argv) {
-  bench_report::initialize(&argc, &argv);
-  bench_report::RecordingReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const bool within = bench_report::print_ratios(
-      reporter,
-      {{"build_changed_frame", "build_changed_frame_bound", "build_frame of a changed surface", 2.0},
-       {"check_unchanged_surface", "check_unchanged_surface_floor", "build_frame of an unchanged surface", 1.3},
-       {"check_unchanged_surface", "check_unchanged_surface_bound", "unchanged surface, against memcmp", 0}});
-  benchmark::Shutdown();
+int main() {
+  using bench_report::clobber_memory;
+  using bench_report::time_in_turn;
+  BoardFrames changing, unchanged;
+  int ink = 0;
+  const auto build_changed = [&changing, &ink] {
+    draw_box(changing.screen, 0, 0, 0, 0, static_cast<ColourIndex>(++ink & 15), draw_mode_filled);
+    build_frame(changing.frames, changing.screen);
+    choose_frame_to_show(changing.frames);  // as the window does, so slots come free again
+  };
+  std::vector<std::uint8_t> from(frame_bytes, 1), to(frame_bytes);
+  const auto copy_frame = [&] { std::memcpy(to.data(), from.data(), frame_bytes), clobber_memory(); };
+  const auto check_unchanged = [&unchanged] { build_frame(unchanged.frames, unchanged.screen), clobber_memory(); };
+  const auto compare_words = [&unchanged] {
+    volatile bool same = same_as_cache(*unchanged.screen.surface, unchanged.frames.cache);
+    static_cast<void>(same);
+  };
+  std::vector<std::uint8_t> a(surface_bytes, 3), b(surface_bytes, 3);
+  const auto compare_bytes = [&] {
+    volatile int order = std::memcmp(a.data(), b.data(), surface_bytes);
+    static_cast<void>(order);
+    clobber_memory();
+  };
+  // A changed frame is each pixel looked up in the palette and written out, 4 bytes for each byte read:
+  // memcpy of the frame writes as much and reads four times as much, and the lookups on vectors come at
+  // about its speed (1.0 to 1.5 times). Twice the work of a pixel goes over the bar of 2.
+  const bool within = bench_report::print_pairs(
+      {{"build_frame of a changed surface", time_in_turn(build_changed, copy_frame, bench_report::nothing_first,
+                                                         bench_report::nothing_first, 100),
+        2.0},
+       {"build_frame of an unchanged surface", time_in_turn(check_unchanged, compare_words), 1.3},
+       {"unchanged surface, against memcmp", time_in_turn(check_unchanged, compare_bytes), 0}});
   return within ? 0 : 1;
 }

@@ -53,15 +53,22 @@ using PixelWord = std::atomic<std::uint64_t>;
 static_assert(std::endian::native == std::endian::little, "pixel x of a word is its byte x % 8");
 inline constexpr int pixels_per_word = 8;
 
-// The pixel runs drawn while a log is attached to a surface: where each text row and box row went.
-// Measuring only: a benchmark replays them with memset as the bound of what drawing costs.
+// What was drawn while a log is attached to a surface: each box row as a run of pixels, and each glyph
+// cell a text put down. Measuring only: a benchmark replays them as the bound of what drawing costs.
 struct PixelRun {
   std::uint32_t offset;  // byte offset of the first pixel
   std::uint32_t count;
   std::uint8_t value;
 };
+struct GlyphCell {
+  std::uint32_t word;  // the word of the cell's top pixel row
+  std::uint8_t code;
+  std::uint8_t paper;
+  std::uint8_t ink;
+};
 struct PixelRunLog {
   std::vector<PixelRun> runs;
+  std::vector<GlyphCell> cells;
 };
 
 struct Surface {
@@ -85,6 +92,10 @@ struct Surface {
 
 inline void log_pixel_run(Surface& surface, std::uint32_t offset, std::uint32_t count, std::uint8_t value) {
   if (surface.run_log != nullptr) surface.run_log->runs.push_back({offset, count, value});
+}
+inline void log_glyph_cell(Surface& surface, std::uint32_t word, std::uint8_t code, std::uint8_t paper,
+                           std::uint8_t ink) {
+  if (surface.run_log != nullptr) surface.run_log->cells.push_back({word, code, paper, ink});
 }
 
 // The surface the program thread draws on, which is also the one the frame thread shows, and the

@@ -9,17 +9,20 @@
 
 namespace {
 
-// For every glyph row, its 8 pixels as a word with 0xFF where the glyph has ink: bit 7 of the row is the
-// leftmost pixel, the lowest byte of the word.
-constexpr std::array<std::array<std::uint64_t, 16>, 256> make_ink_masks() {
-  std::array<std::array<std::uint64_t, 16>, 256> masks{};
+constexpr GlyphInkMasks make_ink_masks() {
+  GlyphInkMasks masks{};
   for (unsigned code = 0; code < 256; ++code)
     for (unsigned r = 0; r < 16; ++r)
       for (unsigned n = 0; n < 8; ++n)
         if (font_8x16[code][r] & (0x80u >> n)) masks[code][r] |= 0xFFull << (8 * n);
   return masks;
 }
-constexpr std::array<std::array<std::uint64_t, 16>, 256> ink_masks = make_ink_masks();
+
+}  // namespace
+
+constexpr GlyphInkMasks glyph_ink_masks = make_ink_masks();
+
+namespace {
 
 constexpr std::uint8_t control_bell = 7;
 constexpr std::uint8_t control_tab = 9;
@@ -120,7 +123,7 @@ void draw_glyph_run(Surface& surface, const char* codes, std::int32_t count) {
   PixelWord* row_start = surface.pixels.get() +
                          std::size_t(cursor.row - 1) * std::size_t(surface.cell_height) * words_per_row +
                          std::size_t(cursor.column - 1);
-  auto masks_of = [](char code) { return ink_masks[static_cast<std::uint8_t>(code)].data(); };
+  auto masks_of = [](char code) { return glyph_ink_masks[static_cast<std::uint8_t>(code)].data(); };
   std::int32_t k = 0;
   for (; k + 2 <= count; k += 2) {
     const std::uint64_t* left = masks_of(codes[k]);
@@ -139,12 +142,11 @@ void draw_glyph_run(Surface& surface, const char* codes, std::int32_t count) {
     for (std::size_t r = 0; r < 16; ++r)
       word[r * words_per_row].store(paper ^ (difference & masks[r]), std::memory_order_relaxed);
   }
-  if (surface.run_log != nullptr) {
-    const auto first = static_cast<std::uint32_t>(row_start - surface.pixels.get());
-    for (std::uint32_t r = 0; r < 16; ++r)
-      log_pixel_run(surface, static_cast<std::uint32_t>((first + r * words_per_row) * pixels_per_word),
-                    static_cast<std::uint32_t>(count) * pixels_per_word, static_cast<std::uint8_t>(paper));
-  }
+  if (surface.run_log != nullptr)
+    for (std::int32_t cell = 0; cell < count; ++cell)
+      log_glyph_cell(surface, static_cast<std::uint32_t>(row_start + cell - surface.pixels.get()),
+                     static_cast<std::uint8_t>(codes[cell]), static_cast<std::uint8_t>(paper),
+                     static_cast<std::uint8_t>(ink));
 }
 
 }  // namespace

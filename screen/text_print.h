@@ -2,10 +2,16 @@
 // The text printer: 8 x 16 glyphs on the surface's text grid at the cursor, with wrapping at column 80
 // and scrolling of the scroll region. Program thread only.
 
+#include <array>
 #include <cstdint>
 
 #include "screen/surface.h"
 #include "screen/text_value.h"
+
+// For every glyph row, its 8 pixels as a word with 0xFF where the glyph has ink: bit 7 of the row is the
+// leftmost pixel, the lowest byte of the word.
+using GlyphInkMasks = std::array<std::array<std::uint64_t, 16>, 256>;
+extern const GlyphInkMasks glyph_ink_masks;
 
 // Places the cursor; rows 1 to 30 (the row below the scroll region included) and columns 1 to 80.
 // Anything else raises error 5 and leaves the cursor as it was.
