@@ -2,8 +2,9 @@
 // five rounds that each measure every subject once, so that the board and its references meet the
 // same conditions of the machine. The real board, live at 22:31 on election night (its picture changes
 // about once a second), in its window and full screen at 1920 x 1080: its GL driver's cost a picture
-// against 1.5 times a floor's, its window thread against 2.5 times the toolkit's bare loop with the
-// same frame timer, its frame thread against 2.5 times its sleeps alone on a thread of the bench; each
+// against 1.5 times a floor's, its window thread against 2 times the toolkit's bare loop with the same
+// frame timer and the floor's cost of each picture shown, its frame thread against 2.5 times its
+// sleeps alone on a thread of the bench; each
 // the median of the rounds. The floor is a GLX program of our own that shows a new picture once a
 // second and sleeps otherwise, in a window of the board's size and full screen. Saving power
 // (--power-save): the whole process against 1.5 times the floor's, its wake-ups (context switches a
@@ -139,12 +140,15 @@ Measured measure(const std::vector<std::string>& command, std::chrono::seconds s
   ChildProcess process(command, environment);
   const TimingAlone pass_alone(pass_timing, 15ms, 1ms);
   std::this_thread::sleep_for(2s);  // past start-up
+  // The count of swaps so far and the steady clock's time of the last, in seconds.
   const auto swaps = [&count_file] {
     std::ifstream file(count_file);
     long count = 0;
-    return file >> count ? count : 0;
+    long long nanoseconds = 0;
+    return file >> count >> nanoseconds ? std::pair{count, static_cast<double>(nanoseconds) / 1e9}
+                                        : std::pair{0L, 0.0};
   };
-  const long swaps_before = swaps();
+  const auto swaps_before = swaps();
   const double pass_before = pass_alone.seconds();
   const auto before = thread_cpu_seconds(process.pid());
   const long switches_before = context_switches(process.pid());
@@ -164,7 +168,12 @@ Measured measure(const std::vector<std::string>& command, std::chrono::seconds s
     measured.core_share[name] = (seconds - (earlier == before.end() ? 0 : earlier->second)) / elapsed;
   }
   measured.core_share[pass_timing] = (pass_alone.seconds() - pass_before) / elapsed;
-  measured.pictures_a_second = static_cast<double>(swaps() - swaps_before) / elapsed;
+  // From the times of the swaps themselves, the last before the span and the last in it: a span that
+  // starts just before a swap and runs a little long must not count one more.
+  const auto swaps_after = swaps();
+  if (swaps_after.first > swaps_before.first && swaps_before.first > 0)
+    measured.pictures_a_second = static_cast<double>(swaps_after.first - swaps_before.first) /
+                                 (swaps_after.second - swaps_before.second);
   measured.switches_a_second = static_cast<double>(switches_after - switches_before) / elapsed;
   std::sort(resident.begin(), resident.end());
   measured.resident_mb = resident[resident.size() / 2];
@@ -246,44 +255,56 @@ double median_share(const std::vector<Measured>& runs, const std::string& name) 
   return bench_report::median_of(shares).value_or(0);
 }
 
-// The median over runs of the GL driver's share for each picture shown a second.
-double median_gl_share_a_picture(const std::vector<Measured>& runs) {
+// The median over runs of a thread's share for each picture shown a second.
+double median_share_a_picture(const std::vector<Measured>& runs, const std::string& name) {
   std::vector<double> shares;
   for (const Measured& run : runs)
-    if (run.pictures_a_second > 0) shares.push_back(share(run, "llvmpipe") / run.pictures_a_second);
+    if (run.pictures_a_second > 0) shares.push_back(share(run, name) / run.pictures_a_second);
   return bench_report::median_of(shares).value_or(0);
+}
+
+// The median over runs of the pictures shown a second.
+double median_pictures(const std::vector<Measured>& runs) {
+  std::vector<double> pictures;
+  for (const Measured& run : runs) pictures.push_back(run.pictures_a_second);
+  return bench_report::median_of(pictures).value_or(0);
 }
 
 // The idle bars of the live board, one line each, from the median of its runs; true when all hold.
 // Each is held against a reference measured beside it in the same rounds, so that other work on the
 // machine moves both: the GL driver's cost of a picture against the floor's, the window thread against
-// the toolkit's loop with its frame timer and nothing to draw, and the frame thread against what its
-// sleeps alone cost a thread of this machine meanwhile. The two threads' bars of 2.5 times are where
-// the bars of 1% and 0.5% of a core stood against those references when they were set.
+// the toolkit's loop with its frame timer and nothing to draw plus the floor's cost of each picture it
+// shows, and the frame thread against what its sleeps alone cost a thread of this machine meanwhile.
+// The window thread stands at 1.0 to 1.2 times its bound, so a bar of 2 catches twice its work; the
+// frame thread's bar of 2.5 is where the bar of 0.5% of a core stood against its reference when it
+// was set.
 bool report_idle(const char* where, const std::vector<Measured>& runs, const std::vector<Measured>& floor) {
+  constexpr double window_bar = 2.0;
   bool within = true;
-  const double gl = median_gl_share_a_picture(runs), floor_gl = median_gl_share_a_picture(floor);
+  const double gl = median_share_a_picture(runs, "llvmpipe"), floor_gl = median_share_a_picture(floor, "llvmpipe");
   const double gl_ratio = floor_gl > 0 ? gl / floor_gl : 0;
   within = within && floor_gl > 0 && gl_ratio <= 1.5;
   bench_report::report_line("%-18s %-25s %9.2f%% %9.2f%% %8.2fx %5.2fx %s\n", where, "GL driver a picture, floor", gl,
                             floor_gl, gl_ratio, 1.5, floor_gl > 0 && gl_ratio <= 1.5 ? "ok" : "OVER");
-  // The window thread against the toolkit's loop with the same frame timer and nothing to draw.
-  const double window = median_share(runs, "election-board"), loop = median_share(toolkit_loop, "trivial_present");
-  const double window_ratio = loop > 0 ? window / loop : 0;
-  within = within && loop > 0 && window_ratio <= 2.5;
-  bench_report::report_line("%-18s %-25s %9.2f%% %9.2f%% %8.2fx %5.2fx %s\n", where, "window thread, bare loop", window,
-                            loop, window_ratio, 2.5, loop > 0 && window_ratio <= 2.5 ? "ok" : "OVER");
+  // The window thread against what its work must cost: the toolkit's loop with the same frame timer and
+  // nothing to draw, and for each picture it shows, what a picture (its upload, draw and swap) costs the
+  // floor's own thread in the same rounds.
+  const double loop = median_share(toolkit_loop, "trivial_present");
+  const double pictures = median_pictures(runs), floor_picture = median_share_a_picture(floor, "floor_presenter");
+  const double window = median_share(runs, "election-board"), window_bound = loop + pictures * floor_picture;
+  const double window_ratio = loop > 0 ? window / window_bound : 0;
+  within = within && loop > 0 && window_ratio <= window_bar;
+  bench_report::report_line("%-18s %-25s %9.2f%% %9.2f%% %8.2fx %5.2fx %s\n", where, "window thread, loop+pictures",
+                            window, window_bound, window_ratio, window_bar,
+                            loop > 0 && window_ratio <= window_bar ? "ok" : "OVER");
   // The frame thread against its two sleeps alone on a thread of the bench.
   const double frames = median_share(runs, "frames"), alone = median_share(runs, pass_timing);
   const double frames_ratio = alone > 0 ? frames / alone : 0;
   within = within && alone > 0 && frames_ratio <= 2.5;
   bench_report::report_line("%-18s %-25s %9.2f%% %9.2f%% %8.2fx %5.2fx %s\n", where, "frame thread, its sleeps", frames,
                             alone, frames_ratio, 2.5, alone > 0 && frames_ratio <= 2.5 ? "ok" : "OVER");
-  std::printf("%-18s %-25s %10.2f\n", where, "pictures a second", [&] {
-    std::vector<double> pictures;
-    for (const Measured& run : runs) pictures.push_back(run.pictures_a_second);
-    return bench_report::median_of(pictures).value_or(0);
-  }());
+  std::printf("%-18s %-25s %10.2f\n", where, "pictures a second", pictures);
+  std::printf("%-18s %-25s %9.2f%% %9.2f%%\n", where, "bare loop, floor a picture", loop, floor_picture);
   bench_report::report_line("%-18s %-25s %9.2f%% %10s %10s (information)\n", where, "program thread, cycling",
                             median_share(runs, "program"), "", "");
   return within;
@@ -339,9 +360,7 @@ bool report_power_save() {
     bench_report::report_line("%-18s %-25s %10.1f %10.1f %8.2fx %5.2fx %s\n", side.where, "wake-ups a second, floor",
                               woke, floor_woke, wake_ratio, wake_up_bar, wake_ups_within ? "ok" : "OVER");
   }
-  std::vector<double> pictures;
-  for (const Measured& run : live_power_save) pictures.push_back(run.pictures_a_second);
-  const double shown = bench_report::median_of(pictures).value_or(0);
+  const double shown = median_pictures(live_power_save);
   within = within && shown <= pictures_bar && shown > 0;
   bench_report::report_line("%-18s %-25s %10.2f %10s %10.2f %s\n", "saving power", "pictures a board second", shown, "",
                             pictures_bar, shown <= pictures_bar && shown > 0 ? "ok" : "OVER");
