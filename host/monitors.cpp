@@ -99,10 +99,10 @@ std::int32_t scale_to_fit(const ScreenArea& area) {
 }
 
 std::size_t full_screen_monitor(const std::vector<Monitor>& monitors, const std::optional<std::string>& chosen,
-                                std::int32_t centre_x, std::int32_t centre_y) {
+                                const ScreenArea& window) {
   if (chosen)
     if (const std::optional<std::size_t> found = find_monitor(monitors, *chosen)) return *found;
-  return monitor_holding(monitors, centre_x, centre_y);
+  return monitor_holding(monitors, window.x + window.width / 2, window.y + window.height / 2);
 }
 
 std::size_t refilled_monitor(const std::vector<Monitor>& monitors, const std::optional<std::string>& home,

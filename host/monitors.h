@@ -43,9 +43,9 @@ ScreenArea overlap(const ScreenArea& a, const ScreenArea& b);
 std::int32_t scale_to_fit(const ScreenArea& area);
 
 // Which monitor full screen fills: the one chosen by name while it is there, else the one that holds
-// the window's centre.
+// the centre of the window's client area.
 std::size_t full_screen_monitor(const std::vector<Monitor>& monitors, const std::optional<std::string>& chosen,
-                                std::int32_t centre_x, std::int32_t centre_y);
+                                const ScreenArea& window);
 
 // The monitor a full-screen window fills after the display changed: its home, the one --monitor chose
 // (`home`, by name or number), while that is there; else the one it filled, by name, while that is

@@ -196,8 +196,9 @@ void check_refill(Host& host) {
 void enter_full_screen_on_monitor(Host& host) {
   const ProgramWindowPlace place = read_window_place();
   const std::vector<Monitor> monitors = seen_monitors();
-  const std::size_t chosen = full_screen_monitor(monitors, host.monitor, place.x + host.presentation.window_width / 2,
-                                                 place.y + host.presentation.window_height / 2);
+  const std::size_t chosen = full_screen_monitor(
+      monitors, host.monitor,
+      ScreenArea{place.x, place.y, host.presentation.window_width, host.presentation.window_height});
   fill_monitor(host.presentation, monitors, chosen);
 }
 

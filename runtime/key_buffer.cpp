@@ -25,17 +25,6 @@ bool woken_for(const KeyBuffer& buffer, const HostFlags& flags) {
 
 using SteadyTime = std::chrono::steady_clock::time_point;
 
-// When a rest that begins `now` ends at the latest: the clock's next second, or the 10 ms pace where
-// its seconds come faster or cannot be foreseen; none where the cycle goes on at once.
-std::optional<SteadyTime> rest_deadline(PollPacing& pacing, const ClockTick& tick, SteadyTime now) {
-  const bool new_second = tick.second != pacing.second_at_last_poll;
-  pacing.second_at_last_poll = tick.second;
-  if (!tick.until_next || tick.second_length < power_save_poll_period)
-    return std::max(now, pacing.last_poll + power_save_poll_period);
-  if (new_second) return std::nullopt;
-  return now + *tick.until_next;
-}
-
 void rest_until_change(KeyBuffer& buffer, HostFlags& flags, PollPacing& pacing, ProgramRest& rest) {
   const SteadyTime now = std::chrono::steady_clock::now();
   const ClockTick tick = read_clock_tick();
@@ -64,6 +53,15 @@ void rest_until_change(KeyBuffer& buffer, HostFlags& flags, PollPacing& pacing, 
 }
 
 }  // namespace
+
+std::optional<SteadyTime> rest_deadline(PollPacing& pacing, const ClockTick& tick, SteadyTime now) {
+  const bool new_second = tick.second != pacing.second_at_last_poll;
+  pacing.second_at_last_poll = tick.second;
+  if (!tick.until_next || tick.second_length < power_save_poll_period)
+    return std::max(now, pacing.last_poll + power_save_poll_period);
+  if (new_second) return std::nullopt;
+  return now + *tick.until_next;
+}
 
 void empty_key_buffer(KeyBuffer& buffer) {
   buffer.head.store(key_buffer_first_offset);

@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <limits>
 #include <mutex>
+#include <optional>
 
 #include "core/host_flags.h"
 #include "runtime/key_table.h"
+#include "screen/clock_text.h"
 #include "screen/text_value.h"
 
 // Sixteen two-byte slots at byte offsets 30 to 60, the offset after 60 being 30. head is the oldest
@@ -46,6 +48,12 @@ struct PollPacing {
 // looks at the picture every 32 ms. Resting until a change keeps it where the clock's seconds come
 // faster than that.
 inline constexpr std::chrono::microseconds power_save_poll_period{10000};
+
+// When a rest that begins `now` ends at the latest: the clock's next second, or the 10 ms pace where
+// its seconds come faster or cannot be foreseen; none where the cycle goes on at once, in the first poll
+// of a new second. Notes the second in `pacing`.
+std::optional<std::chrono::steady_clock::time_point> rest_deadline(PollPacing& pacing, const ClockTick& tick,
+                                                                    std::chrono::steady_clock::time_point now);
 
 // The program thread at rest in its key poll, as the frame thread sees it: a frame read while it rests
 // shows the surface as whole statements left it.

@@ -262,18 +262,28 @@ TEST_F(BoardOptions, StartedAtAMomentItsOwnClockShowsWhatTheWallClockWould) {
 }
 
 // Saving power draws the same frames, and the keys still end it. Between its seconds, ten apart here,
-// the program thread sleeps: a program that cycled on would take a whole processor. Sleeping, it takes
-// at most two cycles in the span, about 0.1 s of 3 under AddressSanitizer; the bar is half the span.
+// every thread sleeps: the program thread in its key test, the frame thread until the program rests, the
+// window thread on its connections. A thread that cycled or spun on would take a whole processor.
+// Sleeping, the program thread takes at most two cycles in the span, about 0.1 s of 3 under
+// AddressSanitizer, and the others less; the bar is half the span.
 TEST_F(BoardOptions, SavingPowerItShowsTheSamePictureAndStillTakesItsKeys) {
   start_with({"--power-save", "--at", "2000-11-26 22:30:00", "--speed", "0.1"});
   EXPECT_TRUE(shows_golden_at(half_past_ten, "22:30:00"));
-  const auto processor_before = thread_processor_time(process->pid(), "program");
-  ASSERT_TRUE(processor_before) << "no thread named program";
+  const std::vector<std::string> threads = {"program", "frames", "election-board"};
+  std::vector<std::chrono::milliseconds> processor_before;
+  for (const std::string& thread : threads) {
+    const auto before = thread_processor_time(process->pid(), thread);
+    ASSERT_TRUE(before) << "no thread named " << thread;
+    processor_before.push_back(*before);
+  }
   const auto wall_before = std::chrono::steady_clock::now();
   std::this_thread::sleep_for(3s);  // the span measured
-  const auto processor = *thread_processor_time(process->pid(), "program") - *processor_before;
-  const auto wall = std::chrono::steady_clock::now() - wall_before;
-  EXPECT_LT(processor * 2, wall) << "the program thread took " << processor.count() << " ms of processor time";
+  for (std::size_t i = 0; i < threads.size(); ++i) {
+    const auto processor = *thread_processor_time(process->pid(), threads[i]) - processor_before[i];
+    const auto wall = std::chrono::steady_clock::now() - wall_before;
+    EXPECT_LT(processor * 2, wall) << "the " << threads[i] << " thread took " << processor.count()
+                                   << " ms of processor time";
+  }
   focus();
   end_with_exclamation_and_a_key();
 }

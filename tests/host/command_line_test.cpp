@@ -206,6 +206,11 @@ TEST(CommandLine, BoardOptionsTable) {
       {{"--scale", "0"}, scale_takes + ", not \"0\""},
       {{"--scale", "9"}, scale_takes + ", not \"9\""},
       {{"--power-save=yes"}, "unknown option \"--power-save=yes\""},
+      // A bad value after a good one of the same option is still refused.
+      {{"--scale", "2", "--scale", "9"}, scale_takes + ", not \"9\""},
+      {{"--speed=2", "--speed", "0"}, speed_takes + ", not \"0\""},
+      {{"--at", "20:00", "--at", "25:00"}, at_takes + ", not \"25:00\""},
+      {{"--scale", "auto", "--power-save", "--scale", "x"}, scale_takes + ", not \"x\""},
       // --from: the wall-clock moment at which the board's clock reads --at's; like --at, and only with it.
       {{"--from", "2000-11-26", "20:55", "--at=21:00"},
        "",
@@ -275,6 +280,10 @@ TEST(CommandLine, AMomentIsLocalTimeOnItsDateOrToday) {
   EXPECT_EQ(local_seconds(LocalMoment{LocalMoment::Date{2000, 11, 26}, 20, 30, 0}, 0), night);
   EXPECT_EQ(local_seconds(LocalMoment{std::nullopt, 20, 30, 0}, night - 15 * 3600), night) << "today, in the zone";
   EXPECT_EQ(local_seconds(LocalMoment{std::nullopt, 0, 0, 0}, night), night - 20 * 3600 - 1800);
+  // At 23:30 UTC it is already the next day in Bucharest: today is the local date.
+  EXPECT_EQ(local_seconds(LocalMoment{std::nullopt, 20, 30, 0}, night - 19 * 3600), night) << "just after midnight";
+  EXPECT_EQ(local_seconds(LocalMoment{std::nullopt, 20, 30, 0}, night - 21 * 3600 - 1), night - 24 * 3600)
+      << "just before it";
   EXPECT_EQ(local_seconds(LocalMoment{LocalMoment::Date{2000, 7, 1}, 12, 0, 0}, 0), 962442000) << "summer time";
   // Every second of the years 1 to 9999 converts: -1, the second before the epoch, is no failure.
   struct Case {

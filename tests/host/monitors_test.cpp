@@ -44,9 +44,14 @@ TEST(Monitors, APointIsOnTheMonitorThatHoldsItOrElseTheNearest) {
   EXPECT_EQ(centred_on(two[1].area, 640, 480), (ScreenPoint{1920 + 320, 272}));
 
   // Full screen: the monitor chosen while it is there, else the one under the window's centre.
-  EXPECT_EQ(full_screen_monitor(two, "right", 100, 100), 1u);
-  EXPECT_EQ(full_screen_monitor(two, "gone", 100, 100), 0u);
-  EXPECT_EQ(full_screen_monitor(two, std::nullopt, 2000, 100), 1u);
+  EXPECT_EQ(full_screen_monitor(two, "right", {100, 100, 640, 480}), 1u);
+  EXPECT_EQ(full_screen_monitor(two, "gone", {100, 100, 640, 480}), 0u);
+  EXPECT_EQ(full_screen_monitor(two, std::nullopt, {1700, 100, 640, 480}), 1u) << "its centre at 2020";
+  EXPECT_EQ(full_screen_monitor(two, std::nullopt, {1500, 100, 640, 480}), 0u) << "its centre at 1820";
+  // One above the other: the centre's height is the window's own.
+  const std::vector<Monitor> stacked = {{"top", {0, 0, 1920, 1080}}, {"bottom", {0, 1080, 1280, 1024}}};
+  EXPECT_EQ(full_screen_monitor(stacked, std::nullopt, {100, 800, 640, 480}), 0u) << "its centre at 1040";
+  EXPECT_EQ(full_screen_monitor(stacked, std::nullopt, {100, 900, 640, 480}), 1u) << "its centre at 1140";
   EXPECT_EQ(refilled_monitor(two, std::nullopt, "right"), 1u);
   EXPECT_EQ(refilled_monitor(two, std::nullopt, "unplugged"), 0u);
 }
@@ -211,6 +216,15 @@ TEST(Monitors, TheWindowsStartIsPlannedFromTheChoicesAndTheScreen) {
        std::nullopt,
        std::nullopt,
        2,
+       std::nullopt,
+       {}},
+      {"auto under a panel that leaves less than twice the board's height",
+       wide,
+       ScreenArea{0, 0, 3200, 954},
+       {std::nullopt, 1, true},
+       std::nullopt,
+       std::nullopt,
+       1,
        std::nullopt,
        {}},
       {"auto where -geometry asks",

@@ -40,6 +40,19 @@ TEST(ComputePlacement, Table) {
       {"aspect kept, wide", aspect_kept, false, 1920, 1080, {240, 0, 1679, 1079, 2.25f, 2.25f, Letterbox::sides}},
       {"aspect kept, tall", aspect_kept, false, 640, 960, {0, 240, 639, 719, 1, 1, Letterbox::top_bottom, false}},
       {"aspect kept, same aspect", aspect_kept, true, 1280, 960, {0, 0, 1279, 959, 2, 2, Letterbox::none, true}},
+      // A picture of an odd width or height: the bar before it takes the odd pixel.
+      {"aspect kept, an odd width",
+       aspect_kept,
+       false,
+       1920,
+       1042,
+       {266, 0, 1654, 1041, 1389.0f / 640, 1042.0f / 480, Letterbox::sides}},
+      {"aspect kept, an odd height",
+       aspect_kept,
+       false,
+       642,
+       960,
+       {0, 240, 641, 720, 642.0f / 640, 481.0f / 480, Letterbox::top_bottom}},
       // The whole-scale step: the largest whole scale that fits, centred, black all round, never smooth.
       {"integer, 1080p", integer, true, 1920, 1080, {320, 60, 1599, 1019, 2, 2, Letterbox::around, false}},
       {"integer, 2160p", integer, false, 3840, 2160, {640, 120, 3199, 2039, 4, 4, Letterbox::around, false}},
@@ -616,6 +629,13 @@ TEST(NextPresentationDue, OnlyWhatWaitsOnTheClockWakesTheWindow) {
   window.presentation.size_state = RestoreAwaited{2000};
   EXPECT_EQ(next_presentation_due(window.presentation, true, 2100), 2500) << "the size a manager gives back";
   EXPECT_EQ(next_presentation_due(window.presentation, true, 2600), 2616) << "late: at the pace, never at once";
+  // Two things wait: the sooner one wakes the window.
+  window.presentation.expose_seen = true;
+  EXPECT_EQ(next_presentation_due(window.presentation, true, 2100), 2116) << "an expose beside a restore's timeout";
+  window.presentation.expose_seen = false;
+  window.presentation.size_state = SizeAwaited{2000};
+  window.presentation.reshape_seen = true;
+  EXPECT_EQ(next_presentation_due(window.presentation, true, 2100), 2116) << "a reshape beside a request's timeout";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -106,6 +107,33 @@ TEST(PollPacing, APacedPollComesAtMostOnceAPeriodAndTakesTheKeyWaiting) {
       << "the first poll does not wait";
   ASSERT_TRUE(put_key(buffer, KeyEntry{'!', 0}));
   EXPECT_EQ(poll_key(buffer, flags, pacing, rest).bytes, "!");
+}
+
+// A rest ends at the clock's turn: where the second began 300 ms ago, 700 ms on, not a whole second
+// after it began. The first poll of a new second does not rest; where the seconds cannot be foreseen
+// or come faster than the pace, a rest lasts until a pace after the poll before.
+TEST(RestDeadline, ARestEndsAtTheClocksNextSecondOrAtThePace) {
+  using namespace std::chrono_literals;
+  const auto now = std::chrono::steady_clock::time_point(100s);
+  const struct {
+    const char* what;
+    std::int64_t second_at_last_poll;
+    ClockTick tick;
+    std::optional<std::chrono::steady_clock::time_point> deadline;
+  } cases[] = {
+      {"within a second", 7, {7, 700ms, 1s}, now + 700ms},
+      {"a second of 4 s", 7, {7, 3s, 4s}, now + 3s},
+      {"the first poll of a new second", 6, {7, 700ms, 1s}, std::nullopt},
+      {"a clock that cannot be foreseen", 7, {7, std::nullopt, 1s}, now + 4ms},
+      {"seconds faster than the pace", 7, {7, 100us, 280us}, now + 4ms},
+  };
+  for (const auto& c : cases) {
+    PollPacing pacing;
+    pacing.second_at_last_poll = c.second_at_last_poll;
+    pacing.last_poll = now - 6ms;
+    EXPECT_EQ(rest_deadline(pacing, c.tick, now), c.deadline) << c.what;
+    EXPECT_EQ(pacing.second_at_last_poll, c.tick.second) << c.what;
+  }
 }
 
 // Resting until a change, on a rehearsal clock of the given speed: the program thread's polls on a
