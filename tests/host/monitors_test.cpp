@@ -13,6 +13,7 @@ const std::vector<Monitor> two = {
     {"left", {0, 0, 1920, 1080}, false},
     {"right", {1920, 0, 1280, 1024}, true},
 };
+const std::vector<Monitor> stacked = {{"top", {0, 0, 1920, 1080}}, {"bottom", {0, 1080, 1280, 1024}}};
 
 TEST(Monitors, AChoiceIsANameOrElseANumberFromZeroAsXrandrCountsThem) {
   const std::vector<Monitor> named_two = {{"2", {0, 0, 800, 600}, false}, {"DP-1", {800, 0, 800, 600}, false}};
@@ -37,6 +38,9 @@ TEST(Monitors, APointIsOnTheMonitorThatHoldsItOrElseTheNearest) {
   EXPECT_EQ(monitor_holding(two, 2500, 1050), 1u) << "below the shorter monitor, nearest to it";
   EXPECT_EQ(monitor_holding(two, -50, 500), 0u);
   EXPECT_EQ(monitor_holding({}, 10, 10), 0u);
+  EXPECT_EQ(monitor_holding(stacked, 100, 1079), 0u);
+  EXPECT_EQ(monitor_holding(stacked, 100, 1080), 1u);
+  EXPECT_EQ(monitor_holding(stacked, 1950, 2000), 1u) << "beside the lower monitor, nearer it than the upper";
 
   EXPECT_EQ(opening_monitor(two, 0, ScreenPoint{2000, 0}), 0u) << "the one chosen first";
   EXPECT_EQ(opening_monitor(two, std::nullopt, ScreenPoint{10, 10}), 0u) << "then the place asked for";
@@ -49,7 +53,6 @@ TEST(Monitors, APointIsOnTheMonitorThatHoldsItOrElseTheNearest) {
   EXPECT_EQ(full_screen_monitor(two, std::nullopt, {1700, 100, 640, 480}), 1u) << "its centre at 2020";
   EXPECT_EQ(full_screen_monitor(two, std::nullopt, {1500, 100, 640, 480}), 0u) << "its centre at 1820";
   // One above the other: the centre's height is the window's own.
-  const std::vector<Monitor> stacked = {{"top", {0, 0, 1920, 1080}}, {"bottom", {0, 1080, 1280, 1024}}};
   EXPECT_EQ(full_screen_monitor(stacked, std::nullopt, {100, 800, 640, 480}), 0u) << "its centre at 1040";
   EXPECT_EQ(full_screen_monitor(stacked, std::nullopt, {100, 900, 640, 480}), 1u) << "its centre at 1140";
   EXPECT_EQ(refilled_monitor(two, std::nullopt, "right"), 1u);
