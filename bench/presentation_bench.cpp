@@ -2,16 +2,16 @@
 // five rounds that each measure every subject once, so that the board and its references meet the
 // same conditions of the machine. The real board, live at 22:31 on election night (its picture changes
 // about once a second), in its window and full screen at 1920 x 1080: its GL driver's cost a picture
-// against 1.5 times a floor's, its window thread against 2 times the toolkit's bare loop with the same
-// frame timer and the floor's cost of each picture shown, its frame thread against 2.5 times its
-// sleeps alone on a thread of the bench; each
-// the median of the rounds. The floor is a GLX program of our own that shows a new picture once a
-// second and sleeps otherwise, in a window of the board's size and full screen. Saving power
-// (--power-save): the whole process against 1.5 times the floor's, its wake-ups (context switches a
-// second) against 3 times the floor's, and at most 1.1 pictures shown a second of the board's clock. Resident memory
-// (the median over the span) of a program presenting a surface that changes once a second, and of the real board at
-// steady state, beside a trivial freeglut program presenting the same frame size 60 times a second in the same run: at
-// most 5 MB more.
+// against 1.5 times a floor's; its window thread against 1.6 times the toolkit's bare loop with the
+// same frame timer, run beside it, and the floor's cost of each picture shown; its frame thread against
+// 2.5 times its sleeps alone on a thread of the bench; each the median of the rounds. The floor is a
+// GLX program of our own that shows a new picture once a second and sleeps otherwise, in a window of
+// the board's size and full screen. Saving power (--power-save): the whole process against 1.5 times
+// the floor's, its wake-ups (context switches a second) against 3 times the floor's, and at most 1.1
+// pictures shown a second of the board's clock, from the times of the swaps themselves. Resident
+// memory (the median over the span) of a program presenting a surface that changes once a second, and
+// of the real board at steady state, beside a trivial freeglut program presenting the same frame size
+// 60 times a second in the same run: at most 5 MB more.
 
 #include <benchmark/benchmark.h>
 #include <dirent.h>
@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -124,9 +125,14 @@ class TimingAlone {
   std::thread thread_;
 };
 constexpr const char* pass_timing = "pass-timing";
+// The bare loop's thread, as a share of a run it ran beside.
+constexpr const char* bare_loop_thread = "trivial_present";
 
+// With `beside_bare_loop`, the toolkit's bare loop (the trivial presenter's) runs beside the program
+// over the same span, and its thread's share is taken too: a reference that meets the machine exactly
+// as the program does.
 Measured measure(const std::vector<std::string>& command, std::chrono::seconds span,
-                 std::vector<std::string> environment = {}) {
+                 std::vector<std::string> environment = {}, bool beside_bare_loop = false) {
   // The pictures it shows, counted from outside it.
   std::string count_path = (test_support::temporary_root() / "election-swaps-XXXXXX").string();
   char* count_file = count_path.data();
@@ -137,6 +143,8 @@ Measured measure(const std::vector<std::string>& command, std::chrono::seconds s
     if (variable.rfind("LD_PRELOAD=", 0) == 0) variable += std::string(":") + SWAP_COUNTER, preloaded = true;
   if (!preloaded) environment.push_back(std::string("LD_PRELOAD=") + SWAP_COUNTER);
   environment.push_back(std::string("SWAP_COUNT_FILE=") + count_file);
+  std::optional<ChildProcess> bare_loop;
+  if (beside_bare_loop) bare_loop.emplace(std::vector<std::string>{TRIVIAL_PRESENTER, "--loop-only"});
   ChildProcess process(command, environment);
   const TimingAlone pass_alone(pass_timing, 15ms, 1ms);
   std::this_thread::sleep_for(2s);  // past start-up
@@ -151,6 +159,7 @@ Measured measure(const std::vector<std::string>& command, std::chrono::seconds s
   const auto swaps_before = swaps();
   const double pass_before = pass_alone.seconds();
   const auto before = thread_cpu_seconds(process.pid());
+  const auto loop_before = bare_loop ? thread_cpu_seconds(bare_loop->pid()) : std::map<std::string, double>{};
   const long switches_before = context_switches(process.pid());
   const auto start = std::chrono::steady_clock::now();
   // Resident memory moves by a megabyte or so as the GL driver works: take the median of samples.
@@ -160,6 +169,7 @@ Measured measure(const std::vector<std::string>& command, std::chrono::seconds s
     resident.push_back(resident_megabytes(process.pid()));
   }
   const auto after = thread_cpu_seconds(process.pid());
+  const auto loop_after = bare_loop ? thread_cpu_seconds(bare_loop->pid()) : std::map<std::string, double>{};
   const long switches_after = context_switches(process.pid());
   const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   Measured measured;
@@ -168,6 +178,11 @@ Measured measure(const std::vector<std::string>& command, std::chrono::seconds s
     measured.core_share[name] = (seconds - (earlier == before.end() ? 0 : earlier->second)) / elapsed;
   }
   measured.core_share[pass_timing] = (pass_alone.seconds() - pass_before) / elapsed;
+  if (const auto loop = loop_after.find(bare_loop_thread); loop != loop_after.end()) {
+    const auto earlier = loop_before.find(bare_loop_thread);
+    measured.core_share[bare_loop_thread] =
+        (loop->second - (earlier == loop_before.end() ? 0 : earlier->second)) / elapsed;
+  }
   // From the times of the swaps themselves, the last before the span and the last in it: a span that
   // starts just before a swap and runs a little long must not count one more.
   const auto swaps_after = swaps();
@@ -185,7 +200,7 @@ constexpr auto span = 8s;
 Measured ours, trivial, board;
 // Five runs each, of which the median counts.
 std::vector<Measured> live, live_full_screen, live_power_save, live_power_save_full_screen, floor_window,
-    floor_full_screen, toolkit_loop;
+    floor_full_screen;
 
 void present_changing_surface(benchmark::State& state) {
   for (auto _ : state) ours = measure({TEST_PROGRAMS, "ticking"}, span);
@@ -211,7 +226,8 @@ Measured measure_live_board(const std::vector<std::string>& options) {
   std::vector<std::string> command{ELECTION_BOARD};
   command.insert(command.end(), options.begin(), options.end());
   return measure(command, span,
-                 {"LD_PRELOAD=" + test_support::faketime_library(), "FAKETIME=@2000-11-26 22:31:00", "TZ=UTC"});
+                 {"LD_PRELOAD=" + test_support::faketime_library(), "FAKETIME=@2000-11-26 22:31:00", "TZ=UTC"},
+                 true);
 }
 
 // Saving power, on its own clock from 22:31.
@@ -233,7 +249,6 @@ Measured measure_floor(const std::vector<std::string>& options) {
 void live_rounds(benchmark::State& state) {
   for (auto _ : state) {
     live.push_back(measure_live_board({}));
-    toolkit_loop.push_back(measure({TRIVIAL_PRESENTER, "--loop-only"}, span));
     floor_window.push_back(measure_floor({}));
     live_power_save.push_back(measure_board_saving_power({}));
     live_full_screen.push_back(measure_live_board({"--full-screen"}));
@@ -272,39 +287,51 @@ double median_pictures(const std::vector<Measured>& runs) {
 
 // The idle bars of the live board, one line each, from the median of its runs; true when all hold.
 // Each is held against a reference measured beside it in the same rounds, so that other work on the
-// machine moves both: the GL driver's cost of a picture against the floor's, the window thread against
-// the toolkit's loop with its frame timer and nothing to draw plus the floor's cost of each picture it
-// shows, and the frame thread against what its sleeps alone cost a thread of this machine meanwhile.
-// The window thread stands at 1.0 to 1.2 times its bound, so a bar of 2 catches twice its work; the
-// frame thread's bar of 2.5 is where the bar of 0.5% of a core stood against its reference when it
-// was set.
+// machine moves both: the GL driver's cost of a picture against the floor's; the window thread against
+// the toolkit's bare loop with its frame timer and nothing to draw, run beside the board, plus the
+// floor's cost of each picture the board shows; and the frame thread against what its sleeps alone cost
+// a thread of this machine meanwhile.
+// The window thread's share moves from round to round by half (its pictures' cost, more than the
+// loop's), and its ratio stood at 0.6 to 1.1 in three runs, in the window and full screen: a bar of
+// 1.6 leaves room above them and catches twice its work in most runs, though not in one that happens
+// to stand at 0.6. The frame thread's bar of 2.5 is where the bar of 0.5% of a core stood against its
+// reference when it was set.
 bool report_idle(const char* where, const std::vector<Measured>& runs, const std::vector<Measured>& floor) {
-  constexpr double window_bar = 2.0;
+  constexpr double window_bar = 1.6;
   bool within = true;
   const double gl = median_share_a_picture(runs, "llvmpipe"), floor_gl = median_share_a_picture(floor, "llvmpipe");
   const double gl_ratio = floor_gl > 0 ? gl / floor_gl : 0;
   within = within && floor_gl > 0 && gl_ratio <= 1.5;
   bench_report::report_line("%-18s %-25s %9.2f%% %9.2f%% %8.2fx %5.2fx %s\n", where, "GL driver a picture, floor", gl,
                             floor_gl, gl_ratio, 1.5, floor_gl > 0 && gl_ratio <= 1.5 ? "ok" : "OVER");
-  // The window thread against what its work must cost: the toolkit's loop with the same frame timer and
-  // nothing to draw, and for each picture it shows, what a picture (its upload, draw and swap) costs the
-  // floor's own thread in the same rounds.
-  const double loop = median_share(toolkit_loop, "trivial_present");
-  const double pictures = median_pictures(runs), floor_picture = median_share_a_picture(floor, "floor_presenter");
-  const double window = median_share(runs, "election-board"), window_bound = loop + pictures * floor_picture;
-  const double window_ratio = loop > 0 ? window / window_bound : 0;
-  within = within && loop > 0 && window_ratio <= window_bar;
-  bench_report::report_line("%-18s %-25s %9.2f%% %9.2f%% %8.2fx %5.2fx %s\n", where, "window thread, loop+pictures",
+  // The window thread against what its work must cost: the toolkit's bare loop with the same frame
+  // timer and nothing to draw, run beside it, and for each picture it shows, what a picture (its
+  // upload, draw and swap) costs the floor's own thread. The ratio of each round, and their median.
+  const double floor_picture = median_share_a_picture(floor, "floor_presenter");
+  std::vector<double> window_ratios;
+  for (const Measured& run : runs) {
+    const double bound = share(run, bare_loop_thread) + run.pictures_a_second * floor_picture;
+    if (share(run, bare_loop_thread) > 0 && floor_picture > 0) window_ratios.push_back(share(run, "election-board") / bound);
+  }
+  const double window = median_share(runs, "election-board");
+  const double window_bound = median_share(runs, bare_loop_thread) + median_pictures(runs) * floor_picture;
+  const double window_ratio = bench_report::median_of(window_ratios).value_or(0);
+  within = within && window_ratio > 0 && window_ratio <= window_bar;
+  bench_report::report_line("%-18s %-25s %9.2f%% %9.2f%% %8.2fx %5.2fx %s\n", where, "window thread, its bound",
                             window, window_bound, window_ratio, window_bar,
-                            loop > 0 && window_ratio <= window_bar ? "ok" : "OVER");
+                            window_ratio > 0 && window_ratio <= window_bar ? "ok" : "OVER");
   // The frame thread against its two sleeps alone on a thread of the bench.
   const double frames = median_share(runs, "frames"), alone = median_share(runs, pass_timing);
   const double frames_ratio = alone > 0 ? frames / alone : 0;
   within = within && alone > 0 && frames_ratio <= 2.5;
   bench_report::report_line("%-18s %-25s %9.2f%% %9.2f%% %8.2fx %5.2fx %s\n", where, "frame thread, its sleeps", frames,
                             alone, frames_ratio, 2.5, alone > 0 && frames_ratio <= 2.5 ? "ok" : "OVER");
-  std::printf("%-18s %-25s %10.2f\n", where, "pictures a second", pictures);
-  std::printf("%-18s %-25s %9.2f%% %9.2f%%\n", where, "bare loop, floor a picture", loop, floor_picture);
+  std::printf("%-18s %-25s %10.2f\n", where, "pictures a second", median_pictures(runs));
+  std::printf("%-18s %-25s %9.2f%% %9.2f%%\n", where, "bare loop, floor a picture", median_share(runs, bare_loop_thread),
+              floor_picture);
+  std::printf("%-18s %-25s", where, "window thread, each round");
+  for (const double ratio : window_ratios) std::printf(" %.2fx", ratio);
+  std::printf("\n");
   bench_report::report_line("%-18s %-25s %9.2f%% %10s %10s (information)\n", where, "program thread, cycling",
                             median_share(runs, "program"), "", "");
   return within;
