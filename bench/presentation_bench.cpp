@@ -292,10 +292,10 @@ double median_pictures(const std::vector<Measured>& runs) {
 // floor's cost of each picture the board shows; and the frame thread against what its sleeps alone cost
 // a thread of this machine meanwhile.
 // The window thread's share moves from round to round by half (its pictures' cost, more than the
-// loop's), and its ratio stood at 0.6 to 1.1 in three runs, in the window and full screen: a bar of
-// 1.6 leaves room above them and catches twice its work in most runs, though not in one that happens
-// to stand at 0.6. The frame thread's bar of 2.5 is where the bar of 0.5% of a core stood against its
-// reference when it was set.
+// loop's), and its ratio stood at 0.6 to 1.3 in nine runs, in the window and full screen, idle and
+// beside eight busy loops: a bar of 1.6 leaves room above them and catches twice its work in most
+// runs, though not in one that happens to stand at 0.6. The frame thread's bar of 2.5 is where the
+// bar of 0.5% of a core stood against its reference when it was set.
 bool report_idle(const char* where, const std::vector<Measured>& runs, const std::vector<Measured>& floor) {
   constexpr double window_bar = 1.6;
   bool within = true;
