@@ -47,7 +47,8 @@ double time_calls(Work& work, long calls) {
 template <class Work>
 long calls_for(Work& work, std::chrono::nanoseconds batch) {
   long calls = 1;
-  while (calls < (1L << 30) && time_calls(work, calls) * static_cast<double>(calls) < static_cast<double>(batch.count()))
+  while (calls < (1L << 30) &&
+         time_calls(work, calls) * static_cast<double>(calls) < static_cast<double>(batch.count()))
     calls *= 2;
   return calls;
 }
@@ -58,9 +59,8 @@ inline void nothing_first() {}
 // changing from round to round. Where the two need the process set up differently (a clock, say), each
 // batch is preceded by its side's `first`, outside the time.
 template <class Own, class Bound, class OwnFirst = void (*)(), class BoundFirst = void (*)()>
-TimedPair time_in_turn(Own own, Bound bound, OwnFirst own_first = nothing_first,
-                       BoundFirst bound_first = nothing_first, int rounds = 400,
-                       std::chrono::nanoseconds batch = std::chrono::microseconds(500)) {
+TimedPair time_in_turn(Own own, Bound bound, OwnFirst own_first = nothing_first, BoundFirst bound_first = nothing_first,
+                       int rounds = 400, std::chrono::nanoseconds batch = std::chrono::microseconds(500)) {
   own_first();
   const long own_calls = calls_for(own, batch);
   bound_first();

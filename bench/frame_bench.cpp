@@ -68,9 +68,8 @@ int main() {
   // memcpy of the frame writes as much and reads four times as much, and the lookups on vectors come at
   // about its speed (1.0 to 1.5 times). Twice the work of a pixel goes over the bar of 2.
   const bool within = bench_report::print_pairs(
-      {{"build_frame of a changed surface", time_in_turn(build_changed, copy_frame, bench_report::nothing_first,
-                                                         bench_report::nothing_first, 100),
-        2.0},
+      {{"build_frame of a changed surface",
+        time_in_turn(build_changed, copy_frame, bench_report::nothing_first, bench_report::nothing_first, 100), 2.0},
        {"build_frame of an unchanged surface", time_in_turn(check_unchanged, compare_words), 1.3},
        {"unchanged surface, against memcmp", time_in_turn(check_unchanged, compare_bytes), 0}});
   return within ? 0 : 1;

@@ -153,8 +153,7 @@ Measured measure(const std::vector<std::string>& command, std::chrono::seconds s
     std::ifstream file(count_file);
     long count = 0;
     long long nanoseconds = 0;
-    return file >> count >> nanoseconds ? std::pair{count, static_cast<double>(nanoseconds) / 1e9}
-                                        : std::pair{0L, 0.0};
+    return file >> count >> nanoseconds ? std::pair{count, static_cast<double>(nanoseconds) / 1e9} : std::pair{0L, 0.0};
   };
   const auto swaps_before = swaps();
   const double pass_before = pass_alone.seconds();
@@ -187,8 +186,8 @@ Measured measure(const std::vector<std::string>& command, std::chrono::seconds s
   // starts just before a swap and runs a little long must not count one more.
   const auto swaps_after = swaps();
   if (swaps_after.first > swaps_before.first && swaps_before.first > 0)
-    measured.pictures_a_second = static_cast<double>(swaps_after.first - swaps_before.first) /
-                                 (swaps_after.second - swaps_before.second);
+    measured.pictures_a_second =
+        static_cast<double>(swaps_after.first - swaps_before.first) / (swaps_after.second - swaps_before.second);
   measured.switches_a_second = static_cast<double>(switches_after - switches_before) / elapsed;
   std::sort(resident.begin(), resident.end());
   measured.resident_mb = resident[resident.size() / 2];
@@ -226,8 +225,7 @@ Measured measure_live_board(const std::vector<std::string>& options) {
   std::vector<std::string> command{ELECTION_BOARD};
   command.insert(command.end(), options.begin(), options.end());
   return measure(command, span,
-                 {"LD_PRELOAD=" + test_support::faketime_library(), "FAKETIME=@2000-11-26 22:31:00", "TZ=UTC"},
-                 true);
+                 {"LD_PRELOAD=" + test_support::faketime_library(), "FAKETIME=@2000-11-26 22:31:00", "TZ=UTC"}, true);
 }
 
 // Saving power, on its own clock from 22:31.
@@ -311,14 +309,15 @@ bool report_idle(const char* where, const std::vector<Measured>& runs, const std
   std::vector<double> window_ratios;
   for (const Measured& run : runs) {
     const double bound = share(run, bare_loop_thread) + run.pictures_a_second * floor_picture;
-    if (share(run, bare_loop_thread) > 0 && floor_picture > 0) window_ratios.push_back(share(run, "election-board") / bound);
+    if (share(run, bare_loop_thread) > 0 && floor_picture > 0)
+      window_ratios.push_back(share(run, "election-board") / bound);
   }
   const double window = median_share(runs, "election-board");
   const double window_bound = median_share(runs, bare_loop_thread) + median_pictures(runs) * floor_picture;
   const double window_ratio = bench_report::median_of(window_ratios).value_or(0);
   within = within && window_ratio > 0 && window_ratio <= window_bar;
-  bench_report::report_line("%-18s %-25s %9.2f%% %9.2f%% %8.2fx %5.2fx %s\n", where, "window thread, its bound",
-                            window, window_bound, window_ratio, window_bar,
+  bench_report::report_line("%-18s %-25s %9.2f%% %9.2f%% %8.2fx %5.2fx %s\n", where, "window thread, its bound", window,
+                            window_bound, window_ratio, window_bar,
                             window_ratio > 0 && window_ratio <= window_bar ? "ok" : "OVER");
   // The frame thread against its two sleeps alone on a thread of the bench.
   const double frames = median_share(runs, "frames"), alone = median_share(runs, pass_timing);
@@ -327,8 +326,8 @@ bool report_idle(const char* where, const std::vector<Measured>& runs, const std
   bench_report::report_line("%-18s %-25s %9.2f%% %9.2f%% %8.2fx %5.2fx %s\n", where, "frame thread, its sleeps", frames,
                             alone, frames_ratio, 2.5, alone > 0 && frames_ratio <= 2.5 ? "ok" : "OVER");
   std::printf("%-18s %-25s %10.2f\n", where, "pictures a second", median_pictures(runs));
-  std::printf("%-18s %-25s %9.2f%% %9.2f%%\n", where, "bare loop, floor a picture", median_share(runs, bare_loop_thread),
-              floor_picture);
+  std::printf("%-18s %-25s %9.2f%% %9.2f%%\n", where, "bare loop, floor a picture",
+              median_share(runs, bare_loop_thread), floor_picture);
   std::printf("%-18s %-25s", where, "window thread, each round");
   for (const double ratio : window_ratios) std::printf(" %.2fx", ratio);
   std::printf("\n");

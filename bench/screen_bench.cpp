@@ -89,7 +89,8 @@ int main() {
     TextValue text = number_to_text(figure);
     asm volatile("" : : "r"(text.bytes.data()) : "memory");
   };
-  std::printf("%-44s %12.1f\n", "number_to_text(343)",
-              bench_report::time_calls(number_text, bench_report::calls_for(number_text, std::chrono::milliseconds(50))));
+  std::printf(
+      "%-44s %12.1f\n", "number_to_text(343)",
+      bench_report::time_calls(number_text, bench_report::calls_for(number_text, std::chrono::milliseconds(50))));
   return within ? 0 : 1;
 }

@@ -53,7 +53,7 @@ inline constexpr std::chrono::microseconds power_save_poll_period{10000};
 // its seconds come faster or cannot be foreseen; none where the cycle goes on at once, in the first poll
 // of a new second. Notes the second in `pacing`.
 std::optional<std::chrono::steady_clock::time_point> rest_deadline(PollPacing& pacing, const ClockTick& tick,
-                                                                    std::chrono::steady_clock::time_point now);
+                                                                   std::chrono::steady_clock::time_point now);
 
 // The program thread at rest in its key poll, as the frame thread sees it: a frame read while it rests
 // shows the surface as whole statements left it.

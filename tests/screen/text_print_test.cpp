@@ -284,6 +284,7 @@ TEST_F(Printing, TabFromTheLastEightColumnsWithoutLineEndStopsAtColumn80) {
 }
 
 TEST_F(Printing, CursorControlCodes) {
+  // The last four at the scroll region's edges, inside it: rows 1 and 29 move like any other.
   const struct {
     int row, column;
     char code;
@@ -293,9 +294,8 @@ TEST_F(Printing, CursorControlCodes) {
                {1, 1, 29, 1, 1},     {30, 1, 29, 30, 1},   {30, 2, 29, 30, 1},   {5, 10, 30, 4, 10},
                {1, 10, 30, 1, 10},   {30, 10, 30, 30, 10}, {29, 3, 30, 28, 3},   {5, 10, 31, 6, 10},
                {29, 10, 31, 29, 10}, {30, 10, 31, 30, 10}, {17, 44, 11, 1, 1},   {5, 10, 10, 6, 1},
-               {5, 10, 13, 6, 1},    {29, 10, 10, 29, 1},
-               // At the scroll region's edges, inside it: rows 1 and 29 move like any other.
-               {1, 10, 31, 2, 10},   {28, 80, 28, 29, 1},  {29, 1, 29, 28, 80}, {2, 1, 29, 1, 80}};
+               {5, 10, 13, 6, 1},    {29, 10, 10, 29, 1},  {1, 10, 31, 2, 10},   {28, 80, 28, 29, 1},
+               {29, 1, 29, 28, 80},  {2, 1, 29, 1, 80}};
   for (const auto& c : cases) {
     locate_cursor(screen, c.row, c.column);
     print_text(screen, std::string(1, c.code), false);
