@@ -270,7 +270,7 @@ TEST_P(OnDesktop, TheManagerOffersNoResizingOrMaximising) {
 
 TEST_P(OnDesktop, StepsThroughEveryFullScreenStepAndBackToWhereItWas) {
   const WindowGeometry before = client.geometry(window), screen_size = client.screen_size();
-  for (const FullScreenStep& step : full_screen_steps(screen, screen_size)) {
+  for (const FullScreenStep& step : full_screen_steps(screen, client.monitor_of(window))) {
     SCOPED_TRACE(step.name);
     type(window, "Return", {"Alt_L"});
     EXPECT_TRUE(eventually_shows(client, window, step.name, step.shows)) << placed_at();
@@ -304,9 +304,9 @@ TEST_P(OnDesktop, TiledAfterFullScreenItGetsItsTileBack) {
   }
   ASSERT_TRUE(tiled.width != 640 || tiled.height != 480) << "not tiled: " << placed_at();
   EXPECT_TRUE(shows_the_frame_scaled("tiled"));
+  const WindowGeometry monitor = client.monitor_of(window);
   type(window, "Return", {"Alt_L"});
-  const WindowGeometry screen_size = client.screen_size();
-  ASSERT_TRUE(client.wait_for_size(window, screen_size.width, screen_size.height)) << placed_at();
+  ASSERT_TRUE(client.wait_for_size(window, monitor.width, monitor.height)) << placed_at();
   for (int press = 0; press < 4; ++press) type(window, "Return", {"Alt_L"});
   EXPECT_TRUE(client.wait_for_size(window, tiled.width, tiled.height)) << placed_at();
   EXPECT_TRUE(shows_the_frame_scaled("tiled-again"));
@@ -349,9 +349,9 @@ TEST_P(OnDesktop, TheReportKeepsTheFocusWhenTheWindowIsClicked) {
 }
 
 TEST_P(OnDesktop, AReportRaisedInFullScreenShowsAboveTheBoardWithTheFocus) {
+  const WindowGeometry monitor = client.monitor_of(window);
   type(window, "Return", {"Alt_L"});
-  const WindowGeometry screen_size = client.screen_size();
-  ASSERT_TRUE(client.wait_for_size(window, screen_size.width, screen_size.height));
+  ASSERT_TRUE(client.wait_for_size(window, monitor.width, monitor.height));
   const XWindow box = raise_report(40);
   ASSERT_NE(box, 0u);
   const std::string& screenshot = GetParam().screenshot;
@@ -388,11 +388,10 @@ TEST_P(OnDesktop, EveryPixelComesBackWhenTheWindowIsUncovered) {
   EXPECT_TRUE(shows_the_frame("uncovered"));
 }
 
-// Started in each full-screen step: the board fills the screen in that step, with no pointer over it
+// Started in each full-screen step: the board fills its monitor in that step, with no pointer over it
 // (where the X server shows the pointer), and Alt+Enter goes on from there.
 TEST_P(OnDesktop, StartsInEachFullScreenStepItIsGivenWithThePointerHidden) {
-  const WindowGeometry screen_size = client.screen_size();
-  const auto steps = full_screen_steps(screen, screen_size);
+  const auto steps = full_screen_steps(screen, client.monitor_of(window));
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(steps[i].option);
     process.reset();

@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xrandr.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/extensions/scrnsaver.h>
 #include <fcntl.h>
@@ -737,6 +738,23 @@ std::vector<std::string> XClient::atom_names(XWindow window, const std::string& 
 WindowGeometry XClient::screen_size() {
   const int screen = DefaultScreen(display_);
   return WindowGeometry{0, 0, DisplayWidth(display_, screen), DisplayHeight(display_, screen)};
+}
+
+WindowGeometry XClient::monitor_of(XWindow window) {
+  const WindowGeometry at = geometry(window);
+  const int centre_x = at.x + at.width / 2, centre_y = at.y + at.height / 2;
+  int count = 0;
+  XRRMonitorInfo* monitors = XRRGetMonitors(display_, DefaultRootWindow(display_), True, &count);
+  WindowGeometry holding = screen_size();
+  for (int i = 0; i < count; ++i) {
+    const XRRMonitorInfo& m = monitors[i];
+    if (centre_x >= m.x && centre_x < m.x + m.width && centre_y >= m.y && centre_y < m.y + m.height) {
+      holding = WindowGeometry{m.x, m.y, m.width, m.height};
+      break;
+    }
+  }
+  if (monitors != nullptr) XRRFreeMonitors(monitors);
+  return holding;
 }
 
 namespace {

@@ -172,6 +172,9 @@ class XClient {
   // The names of the atoms in an ATOM-list property.
   std::vector<std::string> atom_names(XWindow window, const std::string& property);
   WindowGeometry screen_size();
+  // The monitor that holds the window's centre, as RandR lists the active ones; the whole screen where
+  // it lists none or none holds it. A window made full screen fills this one.
+  WindowGeometry monitor_of(XWindow window);
   XWindow root_window();
   // Presses and releases a key named as in keysymdef.h without XK_ ("y", "Return", "F1") through XTest,
   // with the `modifiers` ("Alt_L", "Shift_L") held around it. Each change reaches the server before the
