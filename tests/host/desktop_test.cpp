@@ -229,7 +229,8 @@ class OnDesktop : public ProgramInWindow, public ::testing::WithParamInterface<D
     EXPECT_TRUE(box);
     if (!box) return 0;
     if (GetParam().gives_focus) {
-      EXPECT_TRUE(client.wait_for_focus(*box)) << "the report has not the focus";
+      EXPECT_TRUE(client.wait_for_focus(*box)) << "the report has not the focus: " << client.input_focus()
+                                               << " has it (the board " << window << ", the report " << *box << ")";
     }
     return *box;
   }
