@@ -28,3 +28,13 @@ bool take_focus_back(FocusClaims& claims, std::int64_t now_ms) {
   claims.last_ms = now_ms;
   return true;
 }
+
+std::optional<std::int64_t> late_focus_take_due(const FocusClaims& claims) {
+  if (claims.late_take_made || claims.undone_in_a_row < focus_takes_undone_at_most) return std::nullopt;
+  return claims.last_ms + focus_late_take_after_ms;
+}
+
+void note_late_focus_take(FocusClaims& claims, std::int64_t now_ms) {
+  claims.late_take_made = true;
+  claims.last_ms = now_ms;
+}

@@ -3,6 +3,7 @@
 // The boxes are a service of the display; start-up installs the real one, tests their own.
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 enum class BoxButtons { yes_no, ok };
@@ -29,9 +30,21 @@ void write_box_to_error_output(std::string_view title, std::string_view text);
 struct FocusClaims {
   std::int64_t last_ms = -1;  // the last take, on the steady clock; -1 for none
   int undone_in_a_row = 0;    // takes undone within focus_undone_within_ms of each other
+  bool late_take_made = false;
 };
 inline constexpr std::int64_t focus_undone_within_ms = 250;
 inline constexpr int focus_takes_undone_at_most = 3;
 
 // Whether to take the focus back now, the owner having taken it; a take is recorded.
 bool take_focus_back(FocusClaims& claims, std::int64_t now_ms);
+
+// A compositor whose X windows are shown only some time after they are mapped undoes the box's first
+// takes at once, before it shows the box, and then leaves the focus with the owner: nothing undoes a
+// take any more, but nothing makes one either. So once the takes are given up, the box takes the focus
+// once more this long after its last take, if the owner still has it.
+inline constexpr std::int64_t focus_late_take_after_ms = 300;
+
+// When that late take is due; none while the box still takes the focus back, or once it was made.
+std::optional<std::int64_t> late_focus_take_due(const FocusClaims& claims);
+// Records the late take, made or not: a take undone at once after it is not taken back.
+void note_late_focus_take(FocusClaims& claims, std::int64_t now_ms);

@@ -1,6 +1,8 @@
 // Modal message boxes of our own on Xlib, drawn in the program's 8 x 16 glyphs, each on a display
 // connection of its own.
 
+#include <poll.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -183,12 +185,32 @@ void take_focus(Box& box) {
   XFlush(display);
 }
 
+// Whether an event comes within `wait_ms`.
+bool event_within(Display* display, std::int64_t wait_ms) {
+  if (XPending(display) > 0) return true;
+  pollfd connection{ConnectionNumber(display), POLLIN, 0};
+  return wait_ms > 0 && poll(&connection, 1, static_cast<int>(wait_ms)) > 0;
+}
+
+// The late take of the focus, when it is due and no event came first; true when it was due.
+bool made_late_take(Box& box) {
+  const std::optional<std::int64_t> due = late_focus_take_due(box.focus_claims);
+  if (!due || event_within(box.display, *due - steady_milliseconds())) return false;
+  note_late_focus_take(box.focus_claims, steady_milliseconds());
+  Window focus;
+  int revert;
+  XGetInputFocus(box.display, &focus, &revert);
+  if (focus == box.owner) take_focus(box);
+  return true;
+}
+
 BoxAnswer run_box(Box& box, BoxButtons buttons) {
   Display* display = box.display;
   const BoxAnswer dismissed = buttons == BoxButtons::yes_no ? BoxAnswer::no : BoxAnswer::ok;
   const Atom protocols = atom(display, "WM_PROTOCOLS");
   const Atom delete_window = atom(display, "WM_DELETE_WINDOW");
   for (;;) {
+    if (made_late_take(box)) continue;
     XEvent event;
     XNextEvent(display, &event);
     switch (event.type) {

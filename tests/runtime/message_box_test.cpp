@@ -27,4 +27,21 @@ TEST(FocusClaims, TheBoxStopsFightingAManagerThatUndoesEveryTakeAtOnce) {
   for (const Step& step : steps) EXPECT_EQ(take_focus_back(claims, step.now_ms), step.takes) << step.now_ms;
 }
 
+// A compositor that undoes the first takes before it shows the box, and then leaves the focus with the
+// owner: once the takes are given up, one late take, which is not repeated, and a take undone at once
+// after it is not taken back; a click at a person's pace still is.
+TEST(FocusClaims, TakesGivenUpAreFollowedByOneLateTake) {
+  FocusClaims claims;
+  EXPECT_TRUE(take_focus_back(claims, 1000));
+  EXPECT_EQ(late_focus_take_due(claims), std::nullopt) << "while the box takes the focus back";
+  EXPECT_TRUE(take_focus_back(claims, 1001));
+  EXPECT_TRUE(take_focus_back(claims, 1002));
+  EXPECT_FALSE(take_focus_back(claims, 1003));
+  EXPECT_EQ(late_focus_take_due(claims), 1002 + focus_late_take_after_ms);
+  note_late_focus_take(claims, 1302);
+  EXPECT_EQ(late_focus_take_due(claims), std::nullopt) << "made once";
+  EXPECT_FALSE(take_focus_back(claims, 1305)) << "undone at once";
+  EXPECT_TRUE(take_focus_back(claims, 3000)) << "a click, a moment later";
+}
+
 }  // namespace
