@@ -112,7 +112,7 @@ bool speed_in_range(std::string_view whole, std::string_view fraction) {
 }
 
 // A decimal number, digits with at most one point among or before them, from 0.1 to 3600.
-std::optional<long double> read_speed(std::string_view text) {
+std::optional<Extended> read_speed(std::string_view text) {
   const auto point = text.find('.');
   const std::string_view whole = text.substr(0, point);
   const std::string_view fraction = point == std::string_view::npos ? "" : text.substr(point + 1);
@@ -120,7 +120,7 @@ std::optional<long double> read_speed(std::string_view text) {
       whole.size() + fraction.size() == 0 || (point != std::string_view::npos && fraction.empty()) ||
       !speed_in_range(whole, fraction))
     return std::nullopt;
-  return std::strtold(std::string(text).c_str(), nullptr);
+  return extended_from_decimal(text);
 }
 
 // A run of 1 to 9 digits after a sign, as -geometry's offsets are written.

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "core/extended.h"
 #include "host/presentation.h"
 
 // A local date and time of day, as --at gives it: a valid date from year 1 to 9999, 00:00:00 to 23:59:59.
@@ -29,7 +30,7 @@ struct CommandLine {
   std::string error;                          // usage_error: what was wrong, in one line
   std::optional<LocalMoment> at;              // the moment the board's clock starts at; none: the present
   std::optional<LocalMoment> from;            // the wall-clock moment at which the board's clock reads `at`
-  std::optional<long double> speed;           // how many times as fast as real time the clock runs
+  std::optional<Extended> speed;              // how many times as fast as real time the clock runs
   bool power_save = false;                    // every thread sleeps until it is needed
   std::int32_t scale = 1;                     // each board pixel this many window pixels square
   bool scale_auto = false;                    // ... the largest scale whose window fits the monitor

@@ -1,8 +1,10 @@
 #include "host/frame_conversion.h"
 
-#include <immintrin.h>
-
 #include <cstring>
+
+#ifdef FRAME_CONVERSION_HAS_AVX2_FORM
+#include <immintrin.h>
+#endif
 
 // Two pixels of indices 0 to 15 make one byte (the first in the low nibble), which picks both frame
 // pixels at once from a table of 256 pairs.
@@ -25,6 +27,7 @@ void convert_pixels_portable(const PixelWord* words, std::uint64_t* cached, std:
   }
 }
 
+#ifdef FRAME_CONVERSION_HAS_AVX2_FORM
 // Thirty-two pixels a step: one byte shuffle per colour channel looks all of them up in that
 // channel's 16-entry table, and two rounds of interleaving put the channels back together as pixels.
 // The shuffles and the interleaving work within each 16-byte half, so the low half holds pixels 0 to
@@ -87,3 +90,11 @@ void convert_pixels(const PixelWord* words, std::uint64_t* cached, std::uint32_t
   else
     convert_pixels_portable(words, cached, frame, word_count, palette);
 }
+#else
+bool processor_has_avx2() { return false; }
+
+void convert_pixels(const PixelWord* words, std::uint64_t* cached, std::uint32_t* frame, std::uint32_t word_count,
+                    const std::array<PaletteEntry, 16>& palette) {
+  convert_pixels_portable(words, cached, frame, word_count, palette);
+}
+#endif

@@ -1,8 +1,10 @@
 #include "host/frames.h"
 
-#include <emmintrin.h>
-
 #include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <thread>
 
 #include "host/frame_conversion.h"
@@ -49,6 +51,7 @@ bool surface_matches_cache(const Surface& surface, const FrameCache& cache) {
   constexpr std::uint32_t block = 128;
   std::uint32_t i = 0;
   for (; i + block <= word_count; i += block) {
+#ifdef __SSE2__
     __m128i d0 = _mm_setzero_si128(), d1 = _mm_setzero_si128();
     for (std::uint32_t k = i; k < i + block; k += 4) {
       const __m128i a = _mm_set_epi64x(static_cast<long long>(words[k + 1].load(std::memory_order_relaxed)),
@@ -60,6 +63,11 @@ bool surface_matches_cache(const Surface& surface, const FrameCache& cache) {
     }
     const __m128i d = _mm_or_si128(d0, d1);
     if (_mm_movemask_epi8(_mm_cmpeq_epi8(d, _mm_setzero_si128())) != 0xFFFF) return false;
+#else
+    std::uint64_t difference = 0;
+    for (std::uint32_t k = i; k < i + block; ++k) difference |= words[k].load(std::memory_order_relaxed) ^ cached[k];
+    if (difference != 0) return false;
+#endif
   }
   for (; i < word_count; ++i)
     if (words[i].load(std::memory_order_relaxed) != cached[i]) return false;

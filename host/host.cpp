@@ -219,7 +219,7 @@ void run_host(int argc, char** argv, ProgramMain program, const std::vector<std:
       std::fprintf(stderr, "%s: --at: that local time cannot be converted\n", program_name);
       std::exit(2);
     }
-    const long double speed = command_line.speed.value_or(1);
+    const Extended speed = command_line.speed.value_or(1);
     if (command_line.from) {
       const std::optional<std::int64_t> from = local_seconds(*command_line.from, now);
       if (!from) {

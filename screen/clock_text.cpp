@@ -15,7 +15,7 @@ std::atomic<WallClock> wall_clock{&read_system_clock};
 struct RehearsalClock {
   std::int64_t start_seconds = 0;
   std::chrono::steady_clock::time_point origin;
-  long double speed = 1;
+  Extended speed = 1;
   std::int64_t first_seconds = std::numeric_limits<std::int64_t>::min();
   std::int64_t last_seconds = 0;
   // Anchored to the wall clock: `start_seconds` is its reading at `from_seconds` of the system clock,
@@ -55,22 +55,22 @@ std::int64_t read_rehearsal_clock() {
 }
 
 // How far the rehearsal clock is through its second, as a fraction; false where it holds at either end.
-bool rehearsal_fraction(long double& fraction) {
-  long double counted = 0;
+bool rehearsal_fraction(Extended& fraction) {
+  Extended counted = 0;
   if (rehearsal.anchored) {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    counted =
-        (static_cast<long double>(now.tv_sec - rehearsal.from_seconds) + static_cast<long double>(now.tv_nsec) / 1e9L) *
-        rehearsal.speed;
+    counted = (static_cast<Extended>(now.tv_sec - rehearsal.from_seconds) +
+               static_cast<Extended>(now.tv_nsec) / Extended{1e9}) *
+              rehearsal.speed;
   } else {
     const auto elapsed = std::chrono::steady_clock::now() - rehearsal.origin;
-    counted = static_cast<long double>(std::chrono::nanoseconds(elapsed).count()) * rehearsal.speed / 1e9L;
+    counted = static_cast<Extended>(std::chrono::nanoseconds(elapsed).count()) * rehearsal.speed / Extended{1e9};
   }
-  const long double whole = std::floor(counted);
-  const long double second = static_cast<long double>(rehearsal.start_seconds) + whole;
-  if (second >= static_cast<long double>(rehearsal.last_seconds) ||
-      second < static_cast<long double>(rehearsal.first_seconds))
+  const Extended whole = extended_floor(counted);
+  const Extended second = static_cast<Extended>(rehearsal.start_seconds) + whole;
+  if (second >= static_cast<Extended>(rehearsal.last_seconds) ||
+      second < static_cast<Extended>(rehearsal.first_seconds))
     return false;
   fraction = counted - whole;
   return true;
@@ -99,18 +99,19 @@ std::int64_t read_system_clock() { return static_cast<std::int64_t>(std::time(nu
 
 void set_wall_clock(WallClock clock) { wall_clock.store(clock != nullptr ? clock : &read_system_clock); }
 
-std::int64_t rehearsal_seconds(std::int64_t start_seconds, std::int64_t elapsed_ns, long double speed) {
-  return start_seconds + static_cast<std::int64_t>(std::floor(static_cast<long double>(elapsed_ns) * speed / 1e9L));
+std::int64_t rehearsal_seconds(std::int64_t start_seconds, std::int64_t elapsed_ns, Extended speed) {
+  return start_seconds +
+         static_cast<std::int64_t>(extended_floor(static_cast<Extended>(elapsed_ns) * speed / Extended{1e9}));
 }
 
 std::int64_t rehearsal_seconds_remembered(KnownSecond& known, std::int64_t start_seconds, std::int64_t elapsed_ns,
-                                          long double speed) {
+                                          Extended speed) {
   if (elapsed_ns >= known.elapsed_from && elapsed_ns <= known.elapsed_to) return known.seconds;
   const std::int64_t seconds = rehearsal_seconds(start_seconds, elapsed_ns, speed);
   known = KnownSecond{elapsed_ns, elapsed_ns, seconds};
   // A little before the next second by the same arithmetic, kept where it still gives this one.
-  const long double next = static_cast<long double>(seconds - start_seconds + 1) * 1e9L / speed;
-  if (next < 9.2e18L) {
+  const Extended next = static_cast<Extended>(seconds - start_seconds + 1) * Extended{1e9} / speed;
+  if (next < Extended{9.2e18}) {
     const auto later = static_cast<std::int64_t>(next) - 1000;
     if (later > elapsed_ns && rehearsal_seconds(start_seconds, later, speed) == seconds) known.elapsed_to = later;
   }
@@ -118,14 +119,14 @@ std::int64_t rehearsal_seconds_remembered(KnownSecond& known, std::int64_t start
 }
 
 std::int64_t anchored_seconds(std::int64_t at_seconds, std::int64_t from_seconds, std::int64_t now_seconds,
-                              std::int64_t now_ns, long double speed) {
+                              std::int64_t now_ns, Extended speed) {
   // In seconds: nanoseconds since the epoch of year 9999 would not fit in 64 bits.
-  const long double elapsed =
-      static_cast<long double>(now_seconds - from_seconds) + static_cast<long double>(now_ns) / 1e9L;
-  return at_seconds + static_cast<std::int64_t>(std::floor(elapsed * speed));
+  const Extended elapsed =
+      static_cast<Extended>(now_seconds - from_seconds) + static_cast<Extended>(now_ns) / Extended{1e9};
+  return at_seconds + static_cast<std::int64_t>(extended_floor(elapsed * speed));
 }
 
-void use_rehearsal_clock(std::int64_t start_seconds, long double speed, std::int64_t last_seconds) {
+void use_rehearsal_clock(std::int64_t start_seconds, Extended speed, std::int64_t last_seconds) {
   rehearsal_choice.fetch_add(1);
   rehearsal = RehearsalClock{};
   rehearsal.start_seconds = start_seconds;
@@ -135,8 +136,8 @@ void use_rehearsal_clock(std::int64_t start_seconds, long double speed, std::int
   set_wall_clock(&read_rehearsal_clock);
 }
 
-void use_anchored_clock(std::int64_t at_seconds, std::int64_t from_seconds, long double speed,
-                        std::int64_t first_seconds, std::int64_t last_seconds) {
+void use_anchored_clock(std::int64_t at_seconds, std::int64_t from_seconds, Extended speed, std::int64_t first_seconds,
+                        std::int64_t last_seconds) {
   rehearsal = RehearsalClock{};
   rehearsal.start_seconds = at_seconds;
   rehearsal.speed = speed;
@@ -147,9 +148,10 @@ void use_anchored_clock(std::int64_t at_seconds, std::int64_t from_seconds, long
   set_wall_clock(&read_rehearsal_clock);
 }
 
-std::chrono::nanoseconds time_to_next_second(long double fraction, std::chrono::nanoseconds second_length) {
-  const long double left = (1 - std::clamp(fraction, 0.0L, 1.0L)) * static_cast<long double>(second_length.count());
-  return std::chrono::nanoseconds(static_cast<std::int64_t>(std::ceil(left)));
+std::chrono::nanoseconds time_to_next_second(Extended fraction, std::chrono::nanoseconds second_length) {
+  const Extended left =
+      (1 - std::clamp(fraction, Extended{0}, Extended{1})) * static_cast<Extended>(second_length.count());
+  return std::chrono::nanoseconds(static_cast<std::int64_t>(extended_ceil(left)));
 }
 
 ClockTick read_clock_tick() {
@@ -163,10 +165,11 @@ ClockTick read_clock_tick() {
     clock_gettime(CLOCK_REALTIME, &now);
     tick.until_next = now.tv_sec > tick.second
                           ? std::chrono::nanoseconds(1000000)
-                          : time_to_next_second(static_cast<long double>(now.tv_nsec) / 1e9L, tick.second_length);
+                          : time_to_next_second(static_cast<Extended>(now.tv_nsec) / Extended{1e9}, tick.second_length);
   } else if (clock == &read_rehearsal_clock) {
-    tick.second_length = std::chrono::nanoseconds(static_cast<std::int64_t>(std::ceil(1e9L / rehearsal.speed)));
-    long double fraction = 0;
+    tick.second_length =
+        std::chrono::nanoseconds(static_cast<std::int64_t>(extended_ceil(Extended{1e9} / rehearsal.speed)));
+    Extended fraction = 0;
     tick.until_next = rehearsal_fraction(fraction) ? time_to_next_second(fraction, tick.second_length)
                                                    : std::chrono::nanoseconds(1000000000);
   }

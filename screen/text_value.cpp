@@ -118,7 +118,7 @@ Extended text_to_number(const TextValue& text) {
   // 0.d1d2... x 10^p, correctly rounded by the C library.
   char decimal[max_digits + 32];
   std::snprintf(decimal, sizeof decimal, "%s0.%.*se%d", negative ? "-" : "", digit_count, digits, point_position);
-  return std::strtold(decimal, nullptr);
+  return extended_from_decimal(decimal);
 }
 
 TextValue mid_text(const TextValue& text, std::int32_t start, std::int32_t length) {
@@ -156,11 +156,11 @@ std::int32_t text_equals(const TextValue& left, const TextValue& right) {
 
 float int_part(float value) { return std::floor(value); }
 
-Extended int_part(Extended value) { return std::floor(value); }
+Extended int_part(Extended value) { return extended_floor(value); }
 
 // The rounding direction stays to nearest, ties to even, for the whole run, so rint rounds as required.
 std::int32_t nearest_int(float value) { return static_cast<std::int32_t>(std::lrint(value)); }
 
-std::int64_t nearest_int(Extended value) { return std::llrint(value); }
+std::int64_t nearest_int(Extended value) { return extended_round_to_int64(value); }
 
 TextValue number_piece(float value) { return concat_text(number_to_text(value), " "); }

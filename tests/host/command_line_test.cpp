@@ -132,7 +132,7 @@ TEST(CommandLine, BoardOptionsTable) {
     std::vector<const char*> arguments;
     std::string error;  // empty: the line runs
     std::optional<LocalMoment> at = std::nullopt;
-    std::optional<long double> speed = std::nullopt;
+    std::optional<Extended> speed = std::nullopt;
     std::int32_t scale = 1;
     bool power_save = false;
     std::optional<LocalMoment> from = std::nullopt;
@@ -153,7 +153,7 @@ TEST(CommandLine, BoardOptionsTable) {
       {{"--at", "9999-12-31 23:59:59"}, "", LocalMoment{Date{9999, 12, 31}, 23, 59, 59}},
       {{"--at", "0000-12-31 23:59:59"}, at_takes + ", not \"0000-12-31 23:59:59\""},
       {{"--speed", "600"}, "", std::nullopt, 600},
-      {{"--speed=0.1"}, "", std::nullopt, 0.1L},
+      {{"--speed=0.1"}, "", std::nullopt, Extended(0.1L)},
       {{"--speed", "3600", "--at", "00:00"}, "", LocalMoment{std::nullopt, 0, 0, 0}, 3600},
       {{"--scale", "2"}, "", std::nullopt, std::nullopt, 2},
       {{"--scale", "3", "--scale=1"}, "", std::nullopt, std::nullopt, 1},
@@ -187,18 +187,18 @@ TEST(CommandLine, BoardOptionsTable) {
       {{"--speed", "abc"}, speed_takes + ", not \"abc\""},
       {{"--speed", "0.09"}, speed_takes + ", not \"0.09\""},
       {{"--speed", "3600.5"}, speed_takes + ", not \"3600.5\""},
-      // Compared as written: a value outside by less than a long double can tell is still outside.
+      // Compared as written: a value outside by less than the extended format can tell is still outside.
       {{"--speed", "3600.000000000000000000000001"}, speed_takes + ", not \"3600.000000000000000000000001\""},
       {{"--speed", "0.0999999999999999999999999999"}, speed_takes + ", not \"0.0999999999999999999999999999\""},
       {{"--speed", "03600.000"}, "", std::nullopt, 3600},
-      {{"--speed", ".1"}, "", std::nullopt, 0.1L},
-      {{"--speed", "0.10000000000000000000000000001"}, "", std::nullopt, 0.1L},
+      {{"--speed", ".1"}, "", std::nullopt, Extended(0.1L)},
+      {{"--speed", "0.10000000000000000000000000001"}, "", std::nullopt, Extended(0.1L)},
       {{"--speed", "1."}, speed_takes + ", not \"1.\""},
-      {{"--speed", ".5"}, "", std::nullopt, 0.5L},
+      {{"--speed", ".5"}, "", std::nullopt, Extended(0.5L)},
       {{"--speed", "."}, speed_takes + ", not \".\""},
       {{"--speed", "1.5x"}, speed_takes + ", not \"1.5x\""},
       {{"--speed", "1.2.3"}, speed_takes + ", not \"1.2.3\""},
-      {{"--speed", "3599.999"}, "", std::nullopt, 3599.999L},
+      {{"--speed", "3599.999"}, "", std::nullopt, Extended(3599.999L)},
       {{"--speed"}, speed_takes + ", and nothing came after it"},
       {{"--scale", "-1"}, scale_takes + ", not \"-1\""},
       {{"--scale", "2.5"}, scale_takes + ", not \"2.5\""},

@@ -236,7 +236,9 @@ TEST(FrameConversion, EveryFormGivesEachPixelItsPaletteEntry) {
   using Conversion =
       void (*)(const PixelWord*, std::uint64_t*, std::uint32_t*, std::uint32_t, const std::array<PaletteEntry, 16>&);
   std::vector<std::pair<const char*, Conversion>> forms = {{"portable", convert_pixels_portable}};
+#ifdef FRAME_CONVERSION_HAS_AVX2_FORM
   if (processor_has_avx2()) forms.emplace_back("avx2", convert_pixels_avx2);
+#endif
   for (const auto& [name, convert] : forms) {
     SCOPED_TRACE(name);
     alignas(16) std::uint64_t cached[word_count] = {};

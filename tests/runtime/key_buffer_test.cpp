@@ -140,7 +140,7 @@ TEST(RestDeadline, ARestEndsAtTheClocksNextSecondOrAtThePace) {
 // thread of their own, as the board makes them, with the wake-ups the host opens.
 class RestingPolls : public ::testing::Test {
  protected:
-  void start_clock(long double speed) { use_rehearsal_clock(975'276'000, speed, 253'402'300'799); }
+  void start_clock(Extended speed) { use_rehearsal_clock(975'276'000, speed, 253'402'300'799); }
   void SetUp() override {
     ASSERT_TRUE(open_wakeup(flags.program_wake));
     ASSERT_TRUE(open_wakeup(flags.frame_wake));
@@ -206,7 +206,7 @@ TEST_F(RestingPolls, WhereTheSecondsComeFasterAPollComesAtMostEveryTenMillisecon
 // A rest on a clock whose next second is far off ends at once for a key, a pause, or the run's end;
 // the first poll in a new second never rests.
 TEST_F(RestingPolls, AKeyOrAFlagEndsARestAtOnce) {
-  start_clock(0.001L);
+  start_clock(Extended(0.001L));
   const auto wake_with = [this](const char* what) {
     if (std::string(what) == "key") {
       ASSERT_TRUE(put_key(buffer, KeyEntry{'a', 0}));

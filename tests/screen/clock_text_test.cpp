@@ -140,7 +140,7 @@ TEST_F(ClockTexts, SystemClockIsTheDefault) {
 TEST(RehearsalClock, CountsWholeSecondsFromItsStartAtItsSpeed) {
   struct Case {
     std::int64_t elapsed_ns;
-    long double speed;
+    Extended speed;
     std::int64_t seconds;
   };
   const Case cases[] = {
@@ -150,8 +150,8 @@ TEST(RehearsalClock, CountsWholeSecondsFromItsStartAtItsSpeed) {
       {1'000'000'000, 600, 600},
       {1'500'000, 600, 0},  // 0.9 s
       {1'700'000, 600, 1},  // 1.02 s
-      {9'900'000'000, 0.1L, 0},
-      {25'000'000'000, 0.1L, 2},
+      {9'900'000'000, Extended(0.1L), 0},
+      {25'000'000'000, Extended(0.1L), 2},
       {24 * 3600 * 1'000'000'000LL, 3600, 24 * 3600 * 3600LL},  // a day at the fastest: no overflow
   };
   for (const Case& c : cases)
@@ -161,7 +161,7 @@ TEST(RehearsalClock, CountsWholeSecondsFromItsStartAtItsSpeed) {
 // Chosen, it is what the clock texts read, in the local zone, whatever the wall clock says.
 // A remembered reading is the reading itself, at every speed and on both sides of each second's turn.
 TEST(RehearsalClock, ARememberedReadingIsTheArithmeticsOwn) {
-  for (const long double speed : {0.1L, 1.0L, 3.0L, 60.0L, 3600.0L}) {
+  for (const Extended speed : {Extended(0.1L), Extended(1.0L), Extended(3.0L), Extended(60.0L), Extended(3600.0L)}) {
     SCOPED_TRACE(static_cast<double>(speed));
     KnownSecond known;
     std::int64_t elapsed = 0;
@@ -172,7 +172,7 @@ TEST(RehearsalClock, ARememberedReadingIsTheArithmeticsOwn) {
       // And now and then one at the very turn of a second, as the arithmetic puts it.
       if (read % 97 == 0) {
         const std::int64_t turn = static_cast<std::int64_t>(
-            static_cast<long double>(rehearsal_seconds(0, elapsed, speed) + 1) * 1e9L / speed);
+            static_cast<Extended>(rehearsal_seconds(0, elapsed, speed) + 1) * Extended(1e9L) / speed);
         for (std::int64_t near = turn - 2; near <= turn + 2; ++near)
           if (near >= elapsed) {
             elapsed = near;
@@ -196,7 +196,7 @@ TEST(RehearsalClock, ARememberedReadingIsTheArithmeticsOwn) {
 TEST_F(ClockTexts, TheRehearsalClockIsWhatTheTextsReadAndTheWallClockDoesNotMoveIt) {
   use_zone("EET-2EEST,M3.5.0/3,M10.5.0/4");
   const std::int64_t night = year_2000 + 330 * day + 20 * 3600 + 30 * 60;  // 2000-11-26 20:30 UTC
-  use_rehearsal_clock(night, 0.001L, night + day);                         // a second of it lasts 1000 s
+  use_rehearsal_clock(night, Extended(0.001L), night + day);               // a second of it lasts 1000 s
   fake_now = year_2000;
   EXPECT_EQ(date_text(flags).bytes, "11-26-2000");
   EXPECT_EQ(time_text(flags).bytes, "22:30:00");
@@ -208,7 +208,7 @@ TEST_F(ClockTexts, TheRehearsalClockIsWhatTheTextsReadAndTheWallClockDoesNotMove
 // On the rehearsal clock -1 is a second like any other, and the last second of year 9999 is where it
 // holds: no error, and no year of five digits.
 TEST_F(ClockTexts, TheRehearsalClockShowsTheSecondBeforeTheEpochAndHoldsAtItsLastSecond) {
-  use_rehearsal_clock(-1, 0.001L, 0);
+  use_rehearsal_clock(-1, Extended(0.001L), 0);
   EXPECT_EQ(date_text(flags).bytes, "12-31-1969");
   EXPECT_EQ(time_text(flags).bytes, "23:59:59");
   EXPECT_EQ(flags.pending_error.load(), 0u);
@@ -231,7 +231,7 @@ TEST(AnchoredClock, ReadsAtsMomentAtFromsAndRunsOnAtItsSpeedEitherSide) {
   constexpr std::int64_t last = 253402300799;  // 9999-12-31 23:59:59 UTC
   struct Case {
     std::int64_t from, now, now_ns;
-    long double speed;
+    Extended speed;
     std::int64_t seconds;  // after --at's moment
   };
   const Case cases[] = {
@@ -242,7 +242,7 @@ TEST(AnchoredClock, ReadsAtsMomentAtFromsAndRunsOnAtItsSpeedEitherSide) {
       {5000, 4000, 0, 1, -1000},
       {5000, 5010, 0, 60, 600},
       {5000, 5000, 500'000'000, 600, 300},
-      {5000, 5100, 0, 0.1L, 10},
+      {5000, 5100, 0, Extended(0.1L), 10},
       {0, last, 0, 1, last},  // year 9999 in seconds: no 64-bit overflow of nanoseconds
       {last, 0, 0, 3600, -last * 3600},
   };
@@ -314,7 +314,7 @@ TEST_F(ClockTexts, AClockTickSaysHowLongUntilTheNextSecond) {
   EXPECT_TRUE(realtime_tick_within("anchored clock"));
 
   // A rehearsal clock's seconds last as its speed makes them, some seconds into its run as well.
-  use_rehearsal_clock(year_2000, 0.001L, year_2000 + day);
+  use_rehearsal_clock(year_2000, Extended(0.001L), year_2000 + day);
   ClockTick tick = read_clock_tick();
   EXPECT_NEAR(static_cast<double>(tick.second_length.count()), 1e12, 1);
   ASSERT_TRUE(tick.until_next);
@@ -348,9 +348,9 @@ TEST_F(ClockTexts, AClockTickSaysHowLongUntilTheNextSecond) {
 
 // A thread that read one rehearsal clock reads the next one chosen, not what it remembered of the first.
 TEST_F(ClockTexts, AClockChosenAgainIsReadAfresh) {
-  use_rehearsal_clock(year_2000, 0.001L, year_2000 + day);
+  use_rehearsal_clock(year_2000, Extended(0.001L), year_2000 + day);
   EXPECT_EQ(read_clock_tick().second, year_2000);
-  use_rehearsal_clock(year_2000 + day, 0.001L, year_2000 + 2 * day);
+  use_rehearsal_clock(year_2000 + day, Extended(0.001L), year_2000 + 2 * day);
   std::this_thread::sleep_for(std::chrono::milliseconds(2));  // past the first reading's moment
   EXPECT_EQ(read_clock_tick().second, year_2000 + day);
 }

@@ -81,20 +81,20 @@ TEST_P(TextToNumber, ReadsTheLeadingNumber) {
 INSTANTIATE_TEST_SUITE_P(Cases, TextToNumber,
                          ::testing::Values(ReadCase{"09", 9}, ReadCase{" 7", 7}, ReadCase{"1 2", 12},
                                            ReadCase{"12:3", 12}, ReadCase{"-05", -5}, ReadCase{"", 0}, ReadCase{":", 0},
-                                           ReadCase{"1.5", 1.5L}, ReadCase{"1-2", 1}, ReadCase{"+-5", 0},
-                                           ReadCase{"5.0", 5}, ReadCase{".5", 0.5L}, ReadCase{"00", 0},
+                                           ReadCase{"1.5", Extended(1.5L)}, ReadCase{"1-2", 1}, ReadCase{"+-5", 0},
+                                           ReadCase{"5.0", 5}, ReadCase{".5", Extended(0.5L)}, ReadCase{"00", 0},
                                            ReadCase{"abc", 0}, ReadCase{"-", 0}, ReadCase{"20", 20},
-                                           ReadCase{"\t3\t4", 34}, ReadCase{"1.2.3", 1.2L}, ReadCase{"1..2", 1},
-                                           ReadCase{"+8", 8}, ReadCase{"-.5", -0.5L}, ReadCase{"100", 100},
-                                           ReadCase{"59", 59},
+                                           ReadCase{"\t3\t4", 34}, ReadCase{"1.2.3", Extended(1.2L)},
+                                           ReadCase{"1..2", 1}, ReadCase{"+8", 8}, ReadCase{"-.5", Extended(-0.5L)},
+                                           ReadCase{"100", 100}, ReadCase{"59", 59},
                                            // exact to 18 digits, and exact beyond in the 64-bit significand
-                                           ReadCase{"123456789012345678", 123456789012345678.0L},
-                                           ReadCase{"1234567890123456789", 1234567890123456789.0L}));
+                                           ReadCase{"123456789012345678", Extended(123456789012345678.0L)},
+                                           ReadCase{"1234567890123456789", Extended(1234567890123456789.0L)}));
 
 TEST(TextToNumberRounding, DecimalFractionsRoundToTheNearestExtended) {
   // Correctly rounded in extended precision: not computed in double and not as digit / 10.
   for (const char* text : {"0.05", "0.1", "0.3", "2.675", "123.456", "0.000123", "99999999999999999999"}) {
-    EXPECT_EQ(text_to_number(text), std::strtold(text, nullptr)) << text;
+    EXPECT_EQ(text_to_number(text), Extended(std::strtold(text, nullptr))) << text;
   }
   EXPECT_NE(text_to_number("0.1"), static_cast<Extended>(0.1));
 }
@@ -165,10 +165,10 @@ TEST(IntPart, IsTheFloorInTheArgumentsType) {
   EXPECT_TRUE(std::signbit(int_part(-0.0f)));
   EXPECT_TRUE(std::isnan(int_part(std::numeric_limits<float>::quiet_NaN())));
 
-  EXPECT_EQ(int_part(2.9L), 2.0L);
-  EXPECT_EQ(int_part(-2.1L), -3.0L);
-  const Extended beyond_double = std::ldexp(1.0L, 62) + 0.5L;  // exact only in 64 significant bits
-  EXPECT_EQ(int_part(beyond_double), std::ldexp(1.0L, 62));
+  EXPECT_EQ(int_part(Extended(2.9L)), Extended(2.0L));
+  EXPECT_EQ(int_part(Extended(-2.1L)), Extended(-3.0L));
+  const Extended beyond_double = Extended(std::ldexp(1.0L, 62)) + Extended(0.5L);  // exact only in 64 significant bits
+  EXPECT_EQ(int_part(beyond_double), Extended(std::ldexp(1.0L, 62)));
 }
 
 TEST(NearestInt, TiesGoToTheEvenInteger) {
@@ -179,12 +179,12 @@ TEST(NearestInt, TiesGoToTheEvenInteger) {
                  {-2.5f, -2}, {133.5f, 134}, {130.5f, 130}, {130.49f, 130}, {130.51f, 131}, {-1.5f, -2}};
   for (const auto& c : singles) EXPECT_EQ(nearest_int(c.value), c.nearest) << c.value;
 
-  EXPECT_EQ(nearest_int(22.5L), 22);
-  EXPECT_EQ(nearest_int(23.5L), 24);
-  EXPECT_EQ(nearest_int(-22.5L), -22);
+  EXPECT_EQ(nearest_int(Extended(22.5L)), 22);
+  EXPECT_EQ(nearest_int(Extended(23.5L)), 24);
+  EXPECT_EQ(nearest_int(Extended(-22.5L)), -22);
   const std::int64_t two_62 = std::int64_t{1} << 62;
-  EXPECT_EQ(nearest_int(std::ldexp(1.0L, 62) + 0.5L), two_62);
-  EXPECT_EQ(nearest_int(std::ldexp(1.0L, 62) + 1.5L), two_62 + 2);
+  EXPECT_EQ(nearest_int(Extended(std::ldexp(1.0L, 62)) + Extended(0.5L)), two_62);
+  EXPECT_EQ(nearest_int(Extended(std::ldexp(1.0L, 62)) + Extended(1.5L)), two_62 + 2);
 }
 
 }  // namespace
