@@ -115,11 +115,35 @@ if(NOT ELECTION_SANITIZE)
             ${CMAKE_CURRENT_BINARY_DIR}/package-twice)
   set_tests_properties(Release.ThePackageBuildsTheSameTwice PROPERTIES TIMEOUT 1200)
   gtest_discover_tests(package_tests PROPERTIES TIMEOUT 300 FIXTURES_REQUIRED debian_package)
+
+  # The program, the tests without a display and the package cross-built for 64-bit ARM (./dev test
+  # installs the cross compiler, the arm64 libraries and qemu-user-static): those tests pass under
+  # qemu-aarch64-static, and the package passes the same checks as this one, its programs emulated,
+  # its board showing this build's pictures.
+  option(ELECTION_ARM64_TESTS "Build the program for arm64 too, and test it under emulation" OFF)
+  if(ELECTION_ARM64_TESTS)
+    find_program(AARCH64_CXX aarch64-linux-gnu-g++ REQUIRED)
+    find_program(QEMU_AARCH64 qemu-aarch64-static REQUIRED)
+    set(arm64_dir ${CMAKE_CURRENT_BINARY_DIR}/arm64)
+    add_test(NAME Arm64.TheProgramItsTestsAndItsPackageAreCrossBuilt
+      COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/release/build_for_arm64 ${PROJECT_SOURCE_DIR} ${arm64_dir})
+    set_tests_properties(Arm64.TheProgramItsTestsAndItsPackageAreCrossBuilt PROPERTIES
+      FIXTURES_SETUP arm64_build TIMEOUT 1800)
+    add_test(NAME Arm64.TheTestsWithoutADisplayPassUnderEmulation
+      COMMAND ${CMAKE_CTEST_COMMAND} --test-dir ${arm64_dir}/build --output-on-failure --parallel 4)
+    set_tests_properties(Arm64.TheTestsWithoutADisplayPassUnderEmulation PROPERTIES
+      FIXTURES_REQUIRED arm64_build TIMEOUT 1800)
+    gtest_discover_tests(package_tests TEST_FILTER "DebianPackage.*" TEST_SUFFIX .arm64
+      TEST_LIST package_tests_arm64_TESTS PROPERTIES TIMEOUT 600)
+  endif()
   # They need the leftovers watch as well, and a discovered test's properties take no list: CTest sets
   # both once it has found them.
   file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/watch_package_tests.cmake
     "foreach(test IN LISTS package_tests_TESTS)\n"
     "  set_tests_properties(\${test} PROPERTIES FIXTURES_REQUIRED \"debian_package;tmp_watch\")\n"
+    "endforeach()\n"
+    "foreach(test IN LISTS package_tests_arm64_TESTS)\n"
+    "  set_tests_properties(\${test} PROPERTIES FIXTURES_REQUIRED \"arm64_build;tmp_watch\")\n"
     "endforeach()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_CURRENT_BINARY_DIR}/watch_package_tests.cmake)
 endif()

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/support/board_window.h"
@@ -42,27 +42,15 @@ int main(int argc, char** argv) {
                  board->standard_error().c_str());
     return 1;
   }
-  // A frame may show a cycle half drawn, but only until the frame thread's next look 32 ms on: take
-  // a picture that the window keeps for a quarter of a second.
-  const auto deadline = Clock::now() + 10s;
-  Image last;
-  auto last_since = Clock::now();
-  for (; Clock::now() < deadline; std::this_thread::sleep_for(50ms)) {
-    Image image = client.capture(*window);
-    if (image.pixels != last.pixels) {
-      last = std::move(image);
-      last_since = Clock::now();
-      continue;
-    }
-    if (read_text(last, 2, 70, 8, board_white) == clock_line && Clock::now() - last_since >= 250ms) {
-      if (!write_png(picture, last)) {
-        std::fprintf(stderr, "board_screenshot: cannot write %s\n", picture.c_str());
-        return 1;
-      }
-      std::printf("The board at %s: %s\n", moment.c_str(), picture.c_str());
-      return 0;
-    }
+  const std::optional<Image> shown = picture_of_second(client, *window, clock_line);
+  if (!shown) {
+    std::fprintf(stderr, "board_screenshot: the window never showed a whole frame at %s\n", clock_line.c_str());
+    return 1;
   }
-  std::fprintf(stderr, "board_screenshot: the window never showed a whole frame at %s\n", clock_line.c_str());
-  return 1;
+  if (!write_png(picture, *shown)) {
+    std::fprintf(stderr, "board_screenshot: cannot write %s\n", picture.c_str());
+    return 1;
+  }
+  std::printf("The board at %s: %s\n", moment.c_str(), picture.c_str());
+  return 0;
 }

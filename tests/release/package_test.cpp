@@ -442,16 +442,47 @@ TEST(CopyrightFormat, FindsTheFaultsOfACopyrightFile) {
   }
 }
 
+// The package of another processor's build, when ELECTION_TEST_PACKAGE_DIR names its folder: its
+// programs run under the emulator that ELECTION_TEST_EMULATOR names.
+std::string environment_value(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+std::string other_package_dir() { return environment_value("ELECTION_TEST_PACKAGE_DIR"); }
+std::string emulator() { return environment_value("ELECTION_TEST_EMULATOR"); }
+
+// A program of the package as a command: under the emulator for another processor's.
+std::vector<std::string> program_command(const std::string& program, const std::vector<std::string>& options = {}) {
+  std::vector<std::string> command;
+  if (!emulator().empty()) command.push_back(emulator());
+  command.push_back(program);
+  command.insert(command.end(), options.begin(), options.end());
+  return command;
+}
+std::string shell_command(const std::string& program) {
+  return (emulator().empty() ? "" : "\"" + emulator() + "\" ") + "\"" + program + "\"";
+}
+// The shell command that lists the libraries a program loads and where the loader finds them, as ldd
+// does: another processor's loader, named in the program, lists them under the emulator.
+std::string library_listing(const std::string& program) {
+  if (emulator().empty()) return "ldd \"" + program + "\"";
+  return "\"" + emulator() + "\" \"$(readelf -l \"" + program +
+         "\" | sed -n 's/.*program interpreter: \\(.*\\)\\]/\\1/p')\" --list \"" + program + "\"";
+}
+
 // The Debian package, built once for every test that reads it: by CTest's fixture before them, or by
-// the first of them when run alone. Each test has its files extracted afresh.
+// the first of them when run alone; another processor's is built by its own fixture. Each test has
+// its files extracted afresh.
 fs::path built_package() {
-  const auto find = [] {
+  const std::string directory = other_package_dir().empty() ? PACKAGE_DIR : other_package_dir();
+  const auto find = [&directory] {
     std::error_code ignored;
-    for (const auto& entry : fs::directory_iterator(PACKAGE_DIR, ignored))
+    for (const auto& entry : fs::directory_iterator(directory, ignored))
       if (entry.path().extension() == ".deb") return entry.path();
     return fs::path();
   };
-  if (find().empty()) run("cd \"" BUILD_DIR "\" && \"" CPACK_COMMAND "\" -G DEB -B \"" PACKAGE_DIR "\" > /dev/null");
+  if (find().empty() && other_package_dir().empty())
+    run("cd \"" BUILD_DIR "\" && \"" CPACK_COMMAND "\" -G DEB -B \"" PACKAGE_DIR "\" > /dev/null");
   return find();
 }
 
@@ -538,8 +569,8 @@ TEST_F(DebianPackage, TheManualPageRendersWithoutWarningsAndCoversTheCommandLine
     EXPECT_TRUE(sections.count(part)) << part;
 
   const std::string program = (root() / "usr/bin/election-board").string();
-  const std::string usage = run("\"" + program + "\" --help").text;
-  const std::string steps = run("\"" + program + "\" --full-screen=none 2>&1").text;
+  const std::string usage = run(shell_command(program) + " --help").text;
+  const std::string steps = run(shell_command(program) + " --full-screen=none 2>&1").text;
   std::vector<std::string> words;
   std::stringstream usage_words(usage);
   for (std::string word; usage_words >> word;)
@@ -611,8 +642,8 @@ TEST_F(DebianPackage, DeclaresItsLibrariesAndRunsFromTheMenuEntry) {
   const std::string program = root + "/usr/bin/election-board";
   // The libraries it names itself, where the loader finds them; theirs come with their packages.
   std::stringstream libraries(run("for name in $(readelf -d \"" + program +
-                                  "\" | sed -n 's/.*(NEEDED).*\\[\\(.*\\)\\]/\\1/p'); do ldd \"" + program +
-                                  "\" | awk -v name=\"$name\" '$1 == name {print $3}'; done")
+                                  "\" | sed -n 's/.*(NEEDED).*\\[\\(.*\\)\\]/\\1/p'); do " + library_listing(program) +
+                                  " | awk -v name=\"$name\" '$1 == name {print $3}'; done")
                                   .text);
   int checked = 0;
   for (std::string library; std::getline(libraries, library);) {
@@ -632,13 +663,14 @@ TEST_F(DebianPackage, DeclaresItsLibrariesAndRunsFromTheMenuEntry) {
   // The menu entry's command, found in the package's bin directory as on an installed system.
   XServer server("1024x768x24", false);
   const auto entry = desktop_entry(root + "/usr/share/applications/election-board.desktop");
-  ChildProcess board({root + "/usr/bin/" + entry.at("Exec")}, {"DISPLAY=" + server.display_name()});
+  ChildProcess board(program_command(root + "/usr/bin/" + entry.at("Exec")), {"DISPLAY=" + server.display_name()});
   XClient client(server.display_name());
   const auto window = client.find_window("Untitled", 10s);
   ASSERT_TRUE(window) << board.standard_error();
   EXPECT_TRUE(client.wait_for_size(*window, 640, 480));
   client.send_close_request(*window);
-  const auto status = board.wait_exit(2s);
+  // An emulated board takes some five times as long to end.
+  const auto status = board.wait_exit(emulator().empty() ? 2s : 10s);
   ASSERT_TRUE(status);
   EXPECT_EQ(*status, 0);
   ASSERT_TRUE(client.window_gone(*window, 3s));
@@ -649,11 +681,50 @@ TEST_F(DebianPackage, DeclaresItsLibrariesAndRunsFromTheMenuEntry) {
   ASSERT_EQ(action.count("Exec"), 1u);
   const std::string& command = action.at("Exec");
   const std::size_t blank = command.find(' ');
-  ChildProcess full_screen({root + "/usr/bin/" + command.substr(0, blank), command.substr(blank + 1)},
+  ChildProcess full_screen(program_command(root + "/usr/bin/" + command.substr(0, blank), {command.substr(blank + 1)}),
                            {"DISPLAY=" + server.display_name()});
   const auto full_screen_window = client.find_window("Untitled", 10s);
   ASSERT_TRUE(full_screen_window) << full_screen.standard_error();
   EXPECT_TRUE(client.wait_for_size(*full_screen_window, 1024, 768));
+}
+
+// The package's board shows what this build's board shows, pixel for pixel: before the first county,
+// in the middle of the count and once every county has reported, each from its own start at that
+// moment (so that no earlier second's bars are left in the picture). For another processor's package,
+// its figures, bars and clock are that processor's arithmetic against this one's.
+TEST_F(DebianPackage, ItsBoardShowsWhatThisBuildsBoardShowsAtThreeMoments) {
+  XServer server("1024x768x24", false);
+  XClient client(server.display_name());
+  const auto picture = [&](const std::vector<std::string>& command, const std::string& moment) -> std::optional<Image> {
+    ChildProcess board(command, {"DISPLAY=" + server.display_name(), "TZ=UTC"});
+    const auto window = client.find_window("Untitled", 10s);
+    if (!window) {
+      ADD_FAILURE() << "no window: " << board.standard_error();
+      return std::nullopt;
+    }
+    // A tenth of the wall clock's pace: the second shown lasts ten, time for a whole frame of it.
+    std::optional<Image> shown = picture_of_second(client, *window, moment.substr(moment.find(' ') + 1));
+    if (!shown) ADD_FAILURE() << "no whole frame at " << moment << ": " << board.standard_error();
+    client.send_close_request(*window);
+    EXPECT_TRUE(board.wait_exit(emulator().empty() ? 2s : 10s));
+    EXPECT_TRUE(client.window_gone(*window, 3s));
+    return shown;
+  };
+  const std::string program = (root() / "usr/bin/election-board").string();
+  for (const std::string moment : {"2000-11-26 19:58:20", "2000-11-26 22:47:13", "2000-11-27 01:30:05"}) {
+    SCOPED_TRACE(moment);
+    const std::vector<std::string> options = {"--at", moment, "--speed", "0.1"};
+    std::vector<std::string> own_board = {BUILD_DIR "/election-board"};
+    own_board.insert(own_board.end(), options.begin(), options.end());
+    const auto expected = picture(own_board, moment);
+    const auto shown = picture(program_command(program, options), moment);
+    ASSERT_TRUE(expected && shown);
+    ASSERT_EQ(shown->width, expected->width);
+    ASSERT_EQ(shown->height, expected->height);
+    int differing = 0;
+    for (std::size_t i = 0; i < expected->pixels.size(); ++i) differing += shown->pixels[i] != expected->pixels[i];
+    EXPECT_EQ(differing, 0) << "pixels that differ of " << expected->pixels.size();
+  }
 }
 
 }  // namespace

@@ -153,6 +153,10 @@ TEST(RehearsalClock, CountsWholeSecondsFromItsStartAtItsSpeed) {
       {9'900'000'000, Extended(0.1L), 0},
       {25'000'000'000, Extended(0.1L), 2},
       {24 * 3600 * 1'000'000'000LL, 3600, 24 * 3600 * 3600LL},  // a day at the fastest: no overflow
+      // 0.7 read in 64 bits is a little above 0.7, so that 90 s make 63 whole seconds; in the 113 bits
+      // of another processor's long double it is a little below, and they would make 62.
+      {90'000'000'000, extended_from_decimal("0.7"), 63},
+      {380'000'000'000, extended_from_decimal("0.7"), 266},
   };
   for (const Case& c : cases)
     EXPECT_EQ(rehearsal_seconds(1000, c.elapsed_ns, c.speed), 1000 + c.seconds) << c.elapsed_ns << " ns x " << c.speed;

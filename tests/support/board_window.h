@@ -4,7 +4,9 @@
 #include <glob.h>
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/screen_text.h"
@@ -50,6 +52,27 @@ inline bool wait_until_board_placed(XClient& client, XWindow window, std::chrono
         return read_text(image, 1, 1, 9, board_white) == " election" && read_row(image, 30, board_white).empty();
       },
       timeout);
+}
+
+// The picture of a board whose clock runs slowed tenfold (--speed 0.1) from `moment` once a whole
+// frame shows the clock line `clock_line` ("22:30:00"). A frame may show a cycle half drawn, but only
+// until the frame thread's next look 32 ms on: the picture is one the window keeps for a quarter of a
+// second. Nothing when no frame of that second stayed before `timeout`.
+inline std::optional<Image> picture_of_second(XClient& client, XWindow window, const std::string& clock_line,
+                                              std::chrono::milliseconds timeout = 10s) {
+  const auto deadline = Clock::now() + timeout;
+  Image last;
+  auto last_since = Clock::now();
+  for (; Clock::now() < deadline; std::this_thread::sleep_for(50ms)) {
+    Image image = client.capture(window);
+    if (image.pixels != last.pixels) {
+      last = std::move(image);
+      last_since = Clock::now();
+      continue;
+    }
+    if (read_text(last, 2, 70, 8, board_white) == clock_line && Clock::now() - last_since >= 250ms) return last;
+  }
+  return std::nullopt;
 }
 
 }  // namespace test_support
