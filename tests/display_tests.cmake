@@ -133,6 +133,10 @@ if(NOT ELECTION_SANITIZE)
       COMMAND ${CMAKE_CTEST_COMMAND} --test-dir ${arm64_dir}/build --output-on-failure --parallel 4)
     set_tests_properties(Arm64.TheTestsWithoutADisplayPassUnderEmulation PROPERTIES
       FIXTURES_REQUIRED arm64_build TIMEOUT 1800)
+    add_test(NAME Arm64.ThePackageBuildsTheSameTwice
+      COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/release/package_builds_the_same ${PROJECT_SOURCE_DIR}
+              ${CMAKE_CURRENT_BINARY_DIR}/package-twice-arm64 --arch arm64)
+    set_tests_properties(Arm64.ThePackageBuildsTheSameTwice PROPERTIES TIMEOUT 1200)
     gtest_discover_tests(package_tests TEST_FILTER "DebianPackage.*" TEST_SUFFIX .arm64
       TEST_LIST package_tests_arm64_TESTS PROPERTIES TIMEOUT 600)
   endif()
