@@ -27,7 +27,7 @@ bool rounds_up(Wide dropped, int width, bool kept_odd, bool sticky) {
   return dropped > half || (dropped == half && (sticky || kept_odd));
 }
 
-// A magnitude's bits beyond those kept, with how many they are; `width` below 128.
+// The lowest `width` bits of a magnitude, `width` below 128.
 Wide low_bits(Wide value, int width) { return width == 0 ? 0 : value & ((Wide{1} << width) - 1); }
 
 // The value magnitude × 2^scale, with `sticky` for nonzero bits below the magnitude's last, rounded to
