@@ -669,7 +669,7 @@ TEST_F(DebianPackage, DeclaresItsLibrariesAndRunsFromTheMenuEntry) {
   ASSERT_TRUE(window) << board.standard_error();
   EXPECT_TRUE(client.wait_for_size(*window, 640, 480));
   client.send_close_request(*window);
-  // An emulated board takes some five times as long to end.
+  // An emulated board is slower at everything, its end too.
   const auto status = board.wait_exit(emulator().empty() ? 2s : 10s);
   ASSERT_TRUE(status);
   EXPECT_EQ(*status, 0);
