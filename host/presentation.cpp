@@ -142,12 +142,14 @@ PresentationSteps plan_presentation(Presentation& presentation, const FrameOnSho
     const bool restored_other_size = awaited != nullptr && awaited->leaving_full_screen && reshaped && window != wanted;
     if (reshaped && awaited != nullptr) awaited->leaving_full_screen = false;
     // The manager that ended full screen gives the window its size back: the one it had before, where
-    // the frame's is asked for again if it differs, or one of the manager's own (a tiling layout's),
-    // which the window takes with the place that goes with it, as if a request for the frame's size had
-    // been refused. Asked for then, a size or a place would be answered with the full-screen size.
+    // the frame's is asked for again if it differs (unless that was a tile already, kept as then), or
+    // one of the manager's own (a tiling layout's), which the window takes with the place that goes
+    // with it, as if a request for the frame's size had been refused. Asked for then, a size or a place
+    // would be answered with the full-screen size: sway, still leaving it, gives that.
     if (reshaped && std::holds_alternative<RestoreAwaited>(presentation.size_state)) {
       presentation.size_state = SizeSettled{};
-      if (window != wanted && window != presentation.size_before_full_screen) {
+      const bool tile_again = presentation.tiled_before_full_screen && window == presentation.size_before_full_screen;
+      if (window != wanted && (window != presentation.size_before_full_screen || tile_again)) {
         presentation.size_state = SizeRefused{wanted, window};
         presentation.place_to_restore = false;
       }
@@ -176,6 +178,8 @@ PresentationSteps plan_presentation(Presentation& presentation, const FrameOnSho
         steps.free_size = true;
         steps.note_place = true;
         presentation.size_before_full_screen = window;
+        const auto* refused = std::get_if<SizeRefused>(&presentation.size_state);
+        presentation.tiled_before_full_screen = refused != nullptr && refused->kept == window;
       }
     } else if (presentation.fullscreen_mode != FullscreenMode::windowed) {
       steps.fullscreen_change = FullscreenChange::leave;

@@ -84,6 +84,7 @@ struct Presentation {
   bool place_to_restore = false;             // full screen was left: the window goes back there once it has its size
   bool full_screen_by_manager = false;       // a window manager made the window full screen, and undoes it
   WindowSize size_before_full_screen{0, 0};  // the window's size as full screen began
+  bool tiled_before_full_screen = false;     // that size was the manager's, the frame's refused
   std::int32_t window_scale = 1;             // in the window, each board pixel is this many window pixels square
   std::string full_screen_monitor;           // the name of the monitor full screen fills
   WindowSize size_drawn{0, 0};               // the window's size at the last picture shown

@@ -290,24 +290,35 @@ TEST(PlanPresentation, LeavingFullScreenPutsTheWindowBackWhereItWasOnceItHasItsS
 
 // Full screen made by a manager is undone by it, and the size it gives back is awaited before any is
 // asked for: the one before full screen, with its place put back; or one of its own (a tiling
-// layout's), taken as it is, place and all; or none within the time a size request has.
+// layout's), taken as it is, place and all; or none within the time a size request has. A window
+// that was tiled before gets its tile back as it had it, the frame's size not asked for again: asked
+// while the manager still leaves full screen, it would be answered with full screen's size.
 TEST(PlanPresentation, AManagerThatEndedFullScreenGivesTheSizeBackAndATileIsTaken) {
   struct Case {
     const char* name;
-    std::optional<WindowSize> given_back;  // none: nothing comes
+    std::optional<WindowSize> tiled_before;  // none: at its own size before full screen
+    std::optional<WindowSize> given_back;    // none: nothing comes
     bool place_restored;
     bool frame_size_asked;
   };
   const Case cases[] = {
-      {"the size before", WindowSize{640, 480}, true, false},
-      {"a tile", WindowSize{1916, 1053}, false, false},
-      {"nothing", std::nullopt, true, true},
+      {"the size before", std::nullopt, WindowSize{640, 480}, true, false},
+      {"a tile", std::nullopt, WindowSize{1916, 1053}, false, false},
+      {"nothing", std::nullopt, std::nullopt, true, true},
+      {"its tile again", WindowSize{1916, 1053}, WindowSize{1916, 1053}, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Window window;
     window.present_new();
-    window.reshaped(640, 480);
+    if (c.tiled_before) {
+      window.reshaped(c.tiled_before->width, c.tiled_before->height);
+      window.now_ms += timeout_ms;
+      window.present();
+      ASSERT_TRUE((window.presentation.size_state == SizeState{SizeRefused{{640, 480}, *c.tiled_before}}));
+    } else {
+      window.reshaped(640, 480);
+    }
     window.present();
     window.present();
     cycle_fullscreen(window.presentation, window.cache);
