@@ -11,6 +11,9 @@ namespace {
 
 std::atomic<WallClock> wall_clock{&read_system_clock};
 
+// In the clock's own format, made once: where that format is worked in integers, a conversion costs.
+const Extended nanoseconds_per_second = 1e9;
+
 // Written once before the program thread starts, which orders it before every read.
 struct RehearsalClock {
   std::int64_t start_seconds = 0;
@@ -61,11 +64,12 @@ bool rehearsal_fraction(Extended& fraction) {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     counted = (static_cast<Extended>(now.tv_sec - rehearsal.from_seconds) +
-               static_cast<Extended>(now.tv_nsec) / Extended{1e9}) *
+               static_cast<Extended>(now.tv_nsec) / nanoseconds_per_second) *
               rehearsal.speed;
   } else {
     const auto elapsed = std::chrono::steady_clock::now() - rehearsal.origin;
-    counted = static_cast<Extended>(std::chrono::nanoseconds(elapsed).count()) * rehearsal.speed / Extended{1e9};
+    counted =
+        static_cast<Extended>(std::chrono::nanoseconds(elapsed).count()) * rehearsal.speed / nanoseconds_per_second;
   }
   const Extended whole = extended_floor(counted);
   const Extended second = static_cast<Extended>(rehearsal.start_seconds) + whole;
@@ -101,7 +105,7 @@ void set_wall_clock(WallClock clock) { wall_clock.store(clock != nullptr ? clock
 
 std::int64_t rehearsal_seconds(std::int64_t start_seconds, std::int64_t elapsed_ns, Extended speed) {
   return start_seconds +
-         static_cast<std::int64_t>(extended_floor(static_cast<Extended>(elapsed_ns) * speed / Extended{1e9}));
+         static_cast<std::int64_t>(extended_floor(static_cast<Extended>(elapsed_ns) * speed / nanoseconds_per_second));
 }
 
 std::int64_t rehearsal_seconds_remembered(KnownSecond& known, std::int64_t start_seconds, std::int64_t elapsed_ns,
@@ -110,7 +114,7 @@ std::int64_t rehearsal_seconds_remembered(KnownSecond& known, std::int64_t start
   const std::int64_t seconds = rehearsal_seconds(start_seconds, elapsed_ns, speed);
   known = KnownSecond{elapsed_ns, elapsed_ns, seconds};
   // A little before the next second by the same arithmetic, kept where it still gives this one.
-  const Extended next = static_cast<Extended>(seconds - start_seconds + 1) * Extended{1e9} / speed;
+  const Extended next = static_cast<Extended>(seconds - start_seconds + 1) * nanoseconds_per_second / speed;
   if (next < Extended{9.2e18}) {
     const auto later = static_cast<std::int64_t>(next) - 1000;
     if (later > elapsed_ns && rehearsal_seconds(start_seconds, later, speed) == seconds) known.elapsed_to = later;
@@ -122,7 +126,7 @@ std::int64_t anchored_seconds(std::int64_t at_seconds, std::int64_t from_seconds
                               std::int64_t now_ns, Extended speed) {
   // In seconds: nanoseconds since the epoch of year 9999 would not fit in 64 bits.
   const Extended elapsed =
-      static_cast<Extended>(now_seconds - from_seconds) + static_cast<Extended>(now_ns) / Extended{1e9};
+      static_cast<Extended>(now_seconds - from_seconds) + static_cast<Extended>(now_ns) / nanoseconds_per_second;
   return at_seconds + static_cast<std::int64_t>(extended_floor(elapsed * speed));
 }
 
@@ -163,12 +167,13 @@ ClockTick read_clock_tick() {
     // there is looked at again shortly.
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    tick.until_next = now.tv_sec > tick.second
-                          ? std::chrono::nanoseconds(1000000)
-                          : time_to_next_second(static_cast<Extended>(now.tv_nsec) / Extended{1e9}, tick.second_length);
+    tick.until_next =
+        now.tv_sec > tick.second
+            ? std::chrono::nanoseconds(1000000)
+            : time_to_next_second(static_cast<Extended>(now.tv_nsec) / nanoseconds_per_second, tick.second_length);
   } else if (clock == &read_rehearsal_clock) {
     tick.second_length =
-        std::chrono::nanoseconds(static_cast<std::int64_t>(extended_ceil(Extended{1e9} / rehearsal.speed)));
+        std::chrono::nanoseconds(static_cast<std::int64_t>(extended_ceil(nanoseconds_per_second / rehearsal.speed)));
     Extended fraction = 0;
     tick.until_next = rehearsal_fraction(fraction) ? time_to_next_second(fraction, tick.second_length)
                                                    : std::chrono::nanoseconds(1000000000);
